@@ -13,10 +13,13 @@ constexpr int32_t TOVO_PRELOADED_GAMES_RESOURCE = 252;
 constexpr int32_t TOVO_DEMO_CARTS = 12;
 constexpr int32_t TOVO_PRELOADED_GAMES = 7;
 
-// Writes the demo carts to root path + "demos/", printing each name.
-void install_demo_carts();
+// Writes the demo carts to root path + "demos/", printing each name. Each
+// file is replaced whole: one that cannot be written stays as it was, and
+// "could not write to disk" ends the installing. 0 when every cart was
+// written (or there were none), 1 when one was not.
+int install_demo_carts();
 // Writes each preloaded game to its bulletin-board cache file and to root
-// path + "games/", printing each title.
-void install_preloaded_bbs_carts();
+// path + "games/", printing each title; failures as for the demo carts.
+int install_preloaded_bbs_carts();
 // install_games(): the browser's favourites kept around the installing.
 void install_games();
