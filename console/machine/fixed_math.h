@@ -2,7 +2,8 @@
 // The console's 16.16 fixed-point arithmetic: every script number is a signed
 // 32-bit value v standing for v / 65536. The product, quotient, modulo,
 // power, square root, shifts and rotates that the script runtime uses are
-// declared with the runtime's console services; the arctangent here.
+// declared with the runtime's console services (the power and the square
+// root charge through the spend_cpu they are given); the arctangent here.
 #include <cstdint>
 
 #include "script/console_services.h"
