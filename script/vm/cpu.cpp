@@ -1,11 +1,7 @@
-// The CPU-cycle counters and their plain accessors.
+// The CPU-cycle counters of a state and their plain accessors.
 #include "script/vm/cpu.h"
 
-int32_t cpu_cycles_slice = 0;
-int32_t cpu_cycles_frame = 0;
-int32_t cpu_cycles_slice_max = 139810;
-int32_t cpu_superyield = 0;
-int32_t cpu_superyielded_coresume = 0;
+#include "script/vm/state.h"
 
 namespace {
 
@@ -18,34 +14,45 @@ int32_t sat_add(int32_t a, int32_t b) {
 
 }  // namespace
 
-void lua_cpu_prepare_for_slice() {
-  cpu_cycles_frame = sat_add(cpu_cycles_frame, cpu_cycles_slice);
-  cpu_cycles_slice = 0;
+lua_cpu_counters& lua_cpu(lua_State* L) { return G(L)->cpu; }
+
+void lua_cpu_prepare_for_slice(lua_State* L) {
+  lua_cpu_counters& c = G(L)->cpu;
+  c.cpu_cycles_frame = sat_add(c.cpu_cycles_frame, c.cpu_cycles_slice);
+  c.cpu_cycles_slice = 0;
 }
 
-int lua_cpu_prepare_for_resume(int x) {
-  cpu_superyield = 0;
+int lua_cpu_prepare_for_resume(lua_State* L, int x) {
+  G(L)->cpu.cpu_superyield = 0;
   return x;
 }
 
-int lua_get_cpu_cycles() { return sat_add(cpu_cycles_frame, cpu_cycles_slice); }
+int lua_get_cpu_cycles(lua_State* L) {
+  const lua_cpu_counters& c = G(L)->cpu;
+  return sat_add(c.cpu_cycles_frame, c.cpu_cycles_slice);
+}
 
-void lua_add_cpu_cycles(int n) { cpu_cycles_slice = sat_add(cpu_cycles_slice, n); }
+void lua_add_cpu_cycles(lua_State* L, int n) {
+  lua_cpu_counters& c = G(L)->cpu;
+  c.cpu_cycles_slice = sat_add(c.cpu_cycles_slice, n);
+}
 
-int lua_reset_cpu_cycles(int x) {
-  cpu_cycles_frame = 0;
-  cpu_cycles_slice = 0;
+int lua_reset_cpu_cycles(lua_State* L, int x) {
+  lua_cpu_counters& c = G(L)->cpu;
+  c.cpu_cycles_frame = 0;
+  c.cpu_cycles_slice = 0;
   return x;
 }
 
-void lua_set_cpu_cycles_slice_max(int n) { cpu_cycles_slice_max = n; }
+void lua_set_cpu_cycles_slice_max(lua_State* L, int n) { G(L)->cpu.cpu_cycles_slice_max = n; }
 
-int lua_cpu_superyield(int x) {
-  cpu_superyield = TOVO_SUPERYIELD_REQUEST;
-  cpu_superyielded_coresume = 1;
+int lua_cpu_superyield(lua_State* L, int x) {
+  lua_cpu_counters& c = G(L)->cpu;
+  c.cpu_superyield = TOVO_SUPERYIELD_REQUEST;
+  c.cpu_superyielded_coresume = 1;
   return x;
 }
 
-int lua_get_cpu_superyielded_coresume() { return cpu_superyielded_coresume; }
+int lua_get_cpu_superyielded_coresume(lua_State* L) { return G(L)->cpu.cpu_superyielded_coresume; }
 
-void lua_set_cpu_superyielded_coresume(int v) { cpu_superyielded_coresume = v; }
+void lua_set_cpu_superyielded_coresume(lua_State* L, int v) { G(L)->cpu.cpu_superyielded_coresume = v; }
