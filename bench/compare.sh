@@ -7,8 +7,8 @@
 # checks that all three print the same output on every run. The runs are
 # interleaved: each round runs every program once under each interpreter, so
 # that other load on the machine falls on all of them alike. Each run is timed
-# by the CPU time (user + system) of its process; the fastest of RUNS rounds
-# (5) counts.
+# by the CPU time (user + system) of its process, in microseconds; the fastest
+# of RUNS rounds (5) counts.
 # Prints per program the times and the ratios ours / lua5.2 and
 # ours / luajit -joff, then the geometric mean of each ratio.
 set -euo pipefail
@@ -39,6 +39,10 @@ done
 shim="dofile('$root/tests/scripts/reference_shim.lua')"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# Times come from wait4 (microseconds) through a small helper: the shell's
+# `time` keyword reports whole milliseconds, a few per cent of a short run.
+cputime="$tmp/cputime"
+c++ -O2 -o "$cputime" "$root/bench/support/cputime.cpp"
 cd "$root/bench/scripts"
 programs=(*.lua)
 kinds=(ours lua52 luajit)
@@ -52,9 +56,9 @@ run() {
     lua52) cmd=(lua5.2 -e "$shim" "$2") ;;
     luajit) cmd=(luajit -joff -e "$shim" "$2") ;;
   esac
-  local TIMEFORMAT='%3U %3S' t
-  t=$({ time "${cmd[@]}" > "$tmp/out" 2> /dev/null; } 2>&1)
-  awk -v t="$t" 'BEGIN { split(t, f, " "); printf "%.1f", (f[1] + f[2]) * 1000 }'
+  local us
+  us=$("$cputime" "${cmd[@]}" 3>&1 > "$tmp/out" 2> /dev/null)
+  awk -v us="$us" 'BEGIN { printf "%.2f", us / 1000 }'
 }
 
 declare -A best
@@ -84,7 +88,7 @@ for prog in "${programs[@]}"; do
   echo "$name ${best[$name/ours]} ${best[$name/lua52]} ${best[$name/luajit]}"
 done | awk '{
     r1 = $2 / $3; r2 = $2 / $4; s1 += log(r1); s2 += log(r2); n++
-    printf "%-12s %9.1f %9.1f %9.1f %11.3f %11.3f\n", $1, $2, $3, $4, r1, r2
+    printf "%-12s %9.2f %9.2f %9.2f %11.3f %11.3f\n", $1, $2, $3, $4, r1, r2
   }
   END { if (n) printf "%-12s %9s %9s %9s %11.3f %11.3f\n", "geomean", "", "", "", exp(s1 / n), exp(s2 / n) }'
 exit $status
