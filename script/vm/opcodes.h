@@ -192,11 +192,29 @@ extern const uint8_t luaP_formbase[NUM_LOOP_FORMS];
 inline OpCode luaP_baseop(int op) {
   return static_cast<OpCode>(op >= NUM_OPCODES ? luaP_formbase[op - NUM_OPCODES] : op);
 }
+
+// The loop finds a running function's closure in the slot below its first
+// register, except in a function with variable arguments (its arguments lie
+// there). The instructions that read the closure's upvalues say which, in
+// operand bits the instruction set leaves unused: luaV_prepare sets
+// UPVAL_MARK_C as the C operand of GETUPVAL and SETUPVAL (which use no C)
+// of such a function, and UPVAL_MARK_B, the top bit of GETTABUP's B (an
+// upvalue index, below 256).
+constexpr int UPVAL_MARK_C = 1;
+constexpr Instruction UPVAL_MARK_B = Instruction{BITRK} << POS_B;
+
 // The instruction as it was made: a loop form turned back into its opcode
-// (the operands are those of the original instruction).
+// (the operands are those of the original instruction), an upvalue
+// instruction without its mark.
 inline Instruction luaP_original(Instruction i) {
   OpCode op = GET_OPCODE(i);
-  if (op >= NUM_OPCODES) SET_OPCODE(i, luaP_baseop(op));
+  if (op >= NUM_OPCODES) {
+    SET_OPCODE(i, luaP_baseop(op));
+  } else if (op == OP_GETUPVAL || op == OP_SETUPVAL) {
+    if (GETARG_C(i) == UPVAL_MARK_C) SETARG_C(i, 0);
+  } else if (op == OP_GETTABUP) {
+    i &= ~UPVAL_MARK_B;
+  }
   return i;
 }
 

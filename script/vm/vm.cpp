@@ -540,6 +540,12 @@ inline int dispatch_index(Instruction i) { return GET_OPCODE(i) & 63; }
 
 // The running function's closure.
 #define CL() clLvalue(L->ci->func)
+// The same, read from the slot below base unless the instruction's upvalue
+// mark (mark_bits of i not all clear) says the frame has variable arguments.
+#define FRAME_CL(i, mark_bits) (__builtin_expect(((i) & (mark_bits)) == 0, 1) ? clLvalue(base - 1) : CL())
+constexpr Instruction C_BITS = Instruction{MAXARG_C} << POS_C;
+// An upvalue index in GETTABUP's B, without the mark.
+inline int upval_b(Instruction i) { return static_cast<int>((i >> POS_B) & MAXARG_A); }
 
 // An arithmetic opcode: the number fast path, else luaV_arith.
 #define arith_op(OP, TM, expr)                                   \
@@ -659,12 +665,12 @@ enterframe:  // here over is current, and every frame's saved pc
         } while (b--);
       }
       vmbreak;
-      vmcase_late(OP_GETUPVAL) { setobj(RA(i), CL()->upvals[GETARG_B(i)]->v); }
+      vmcase_late(OP_GETUPVAL) { setobj(RA(i), FRAME_CL(i, C_BITS)->upvals[GETARG_B(i)]->v); }
       vmbreak_late(OP_GETUPVAL);
       vmcase_late(OP_GETTABUP) {
         // Usually a global: a short-string constant key.
         StkId ra = RA(i);
-        const TValue* t = CL()->upvals[GETARG_B(i)]->v;
+        const TValue* t = FRAME_CL(i, UPVAL_MARK_B)->upvals[upval_b(i)]->v;
         const TValue* rc = RKC(i);
         bool done =
             __builtin_expect(ttisshrstring(rc), 1) ? quickgetstr(L, t, tsvalue(rc), ra) : quickget(L, t, rc, ra);
@@ -693,7 +699,7 @@ enterframe:  // here over is current, and every frame's saved pc
       vmbreak_late(OP_SETTABUP);
       vmcase_late(OP_SETUPVAL) {
         StkId ra = RA(i);
-        UpVal* uv = CL()->upvals[GETARG_B(i)];
+        UpVal* uv = FRAME_CL(i, C_BITS)->upvals[GETARG_B(i)];
         setobj(uv->v, ra);
         if (valiswhite(ra) && isblack(uv)) Protect_late(OP_SETUPVAL, luaC_barrier_(L, uv, gcvalue(ra)));
       }

@@ -61,6 +61,15 @@ Instruction loop_instruction(const Proto* p, Instruction i) {
     case OP_SELF:
       if (is_short_string(constant_of(p, c))) form = OPF_SELFK;
       break;
+    case OP_GETUPVAL:
+    case OP_SETUPVAL:
+      // A C operand other than 0 (which only hand-made code holds) keeps
+      // the loop on the way that reads the frame's function.
+      if (p->is_vararg && c == 0) SETARG_C(i, UPVAL_MARK_C);
+      break;
+    case OP_GETTABUP:
+      if (p->is_vararg) i |= UPVAL_MARK_B;
+      break;
     default:
       if (op >= NUM_OPCODES) form = OP_EXTRAARG;
       break;

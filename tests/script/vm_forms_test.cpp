@@ -227,6 +227,63 @@ TEST_F(VmFormsTest, DumpsAndListingsShowTheCompiledOpcodes) {
             "");
 }
 
+// Upvalues are read and written through the frame's closure in functions
+// with and without variable arguments, whatever the arguments hold (the
+// slot below a vararg function's registers is an argument, here another
+// closure); the marks that tell the loop which kind of frame it runs stay
+// out of dumps, which load back to the same bytes.
+TEST_F(VmFormsTest, UpvaluesAreFoundInEveryKindOfFrame) {
+  const char* src =
+      "g = 100 "
+      "local u, w = 1, 2 "
+      "local function other(...) local x = w return x end "
+      "local function va(...) u = u + g w = w + select('#', ...) return u + w end "
+      "local function fixed(a, b) u = u + a g = g + 1 return u * 2 + w end "
+      "local r = {} "
+      "r[#r + 1] = va() r[#r + 1] = va(other) r[#r + 1] = va(other, va, fixed) "
+      "r[#r + 1] = fixed(3, other) r[#r + 1] = va(fixed) r[#r + 1] = u + w + g "
+      "return table.concat(r, ' ')";
+  ASSERT_EQ(run(src, 1), LUA_OK) << top_text(L);
+  EXPECT_EQ(text_of(-1), "103 204 307 614 412 513");
+  L->top--;
+
+  const Proto* main = compiled(
+      "local u = 1 local function f(...) u = u + g return u, ... end "
+      "return function(a) u = a + g return f, u end");
+  std::string once = dump_proto(L, main, false);
+  auto check_words = [](const Proto* p) {
+    for (int pc = 0; pc < p->sizecode; pc++) {
+      Instruction word = luaP_original(p->code[pc]);
+      OpCode op = GET_OPCODE(word);
+      if (op == OP_GETUPVAL || op == OP_SETUPVAL) {
+        EXPECT_EQ(GETARG_C(word), 0) << "pc " << pc;
+      }
+      if (op == OP_GETTABUP) {
+        EXPECT_LT(GETARG_B(word), p->sizeupvalues) << "pc " << pc;
+      }
+    }
+  };
+  check_words(main);
+  for (int n = 0; n < main->sizep; n++) check_words(main->p[n]);
+  L->top--;
+  ASSERT_EQ(load_binary(L, once), LUA_OK) << top_text(L);
+  EXPECT_EQ(dump_proto(L, top_proto(L), false), once);
+  L->top--;
+
+  // Hand-made code may hold any C in GETUPVAL, which the instruction set
+  // does not read: it still finds the upvalue in a vararg frame.
+  // Its first code word follows the 18-byte header, the two lines, three
+  // bytes and the code's length; its second byte holds C's low bits.
+  EXPECT_EQ(error_of("local u = 7 local function f(...) return u end "
+                     "local s = string.dump(f) "
+                     "assert(s:byte(34) % 64 == 5 and s:byte(35) < 64, 'GETUPVAL is not first') "
+                     "s = s:sub(1, 34) .. string.char(s:byte(35) + 2 * 64) .. s:sub(36) "
+                     "local g = load(s, 'f', 'b') debug.setupvalue(g, 1, 9) "
+                     "assert(g(function() end) == 9) "
+                     "assert(string.dump(g):byte(35) == s:byte(35))"),
+            "");
+}
+
 // Errors and tracebacks name what the compiled opcodes name: the field, the
 // local and the method behind an operand, and the metamethod a form called.
 TEST_F(VmFormsTest, ErrorsAndTracebacksNameTheCompiledOperations) {
