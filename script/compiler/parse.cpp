@@ -914,5 +914,6 @@ LClosure* luaY_parser(lua_State* L, Zio* z, Mbuffer* buff, Dyndata* dyd, const c
   dyd->actvar.n = dyd->gt.n = dyd->label.n = 0;
   luaX_setinput(L, &lexstate, z, funcstate.f->source, firstchar);
   mainfunc(&lexstate, &funcstate);
+  luaF_setproto(cl, cl->p);
   return cl;  // left on the stack too
 }

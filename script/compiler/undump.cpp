@@ -215,12 +215,12 @@ LClosure* luaU_undump(lua_State* L, Zio* z, Mbuffer* buff, const char* name) {
   cl->p = luaF_newproto(L);
   LoadFunction(&S, cl->p);
   if (!luaU_verify(L, buff, cl->p)) error(&S, "corrupted");
-  prepare_all(cl->p);
-  if (cl->p->sizeupvalues != 1) {
-    Proto* p = cl->p;
+  Proto* p = cl->p;
+  prepare_all(p);
+  if (p->sizeupvalues != 1) {
     cl = &luaF_newLclosure(L, p->sizeupvalues)->l;
-    cl->p = p;
     setclLvalue(L->top - 1, cl);
   }
+  luaF_setproto(cl, p);
   return cl;
 }

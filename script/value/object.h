@@ -230,8 +230,17 @@ struct CClosure : GCObject {
 
 struct LClosure : GCObject {
   uint8_t nupvalues;
+  // Copies of the prototype's call fields, its frame size in bytes, code
+  // and constants, which the loop's usual call reads without going through
+  // the prototype; set with p by luaF_setproto. Until then callargs is
+  // PROTO_NO_CALLARGS, which no call's operand matches.
+  uint16_t callargs;
+  uint16_t callroom;
+  uint16_t framebytes;
   GCObject* gclist;
   Proto* p;
+  const Instruction* code;
+  TValue* k;
   UpVal* upvals[1];  // nupvalues entries
 };
 

@@ -24,6 +24,11 @@ Closure* luaF_newCclosure(lua_State* L, int n) {
 Closure* luaF_newLclosure(lua_State* L, int n) {
   LClosure* c = static_cast<LClosure*>(luaC_newobj(L, LUA_TLCL, sizeLclosure(n), layout32_lclosure(n), nullptr));
   c->p = nullptr;
+  c->callargs = PROTO_NO_CALLARGS;
+  c->callroom = 0;
+  c->framebytes = 0;
+  c->code = nullptr;
+  c->k = nullptr;
   c->gclist = nullptr;
   c->nupvalues = static_cast<uint8_t>(n);
   while (n--) c->upvals[n] = nullptr;

@@ -7,6 +7,16 @@ constexpr int MAXUPVAL = 255;
 Proto* luaF_newproto(lua_State* L);
 Closure* luaF_newCclosure(lua_State* L, int nelems);
 Closure* luaF_newLclosure(lua_State* L, int nelems);
+// Gives a script closure its prototype, readied for the loop (luaV_prepare),
+// with the copies of its fields that the loop's call reads.
+inline void luaF_setproto(LClosure* cl, Proto* p) {
+  cl->p = p;
+  cl->callargs = p->callargs;
+  cl->callroom = p->callroom;
+  cl->framebytes = static_cast<uint16_t>(p->maxstacksize * sizeof(TValue));
+  cl->code = p->code;
+  cl->k = p->k;
+}
 UpVal* luaF_newupval(lua_State* L);
 // The open upvalue for a stack slot, made when there is none.
 UpVal* luaF_findupval(lua_State* L, StkId level);

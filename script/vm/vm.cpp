@@ -61,7 +61,7 @@ void pushclosure(lua_State* L, Proto* p, UpVal** encup, StkId base, StkId ra) {
   int nup = p->sizeupvalues;
   Upvaldesc* uv = p->upvalues;
   Closure* ncl = luaF_newLclosure(L, nup);
-  ncl->l.p = p;
+  luaF_setproto(&ncl->l, p);
   setclLvalue(ra, &ncl->l);  // anchored while its upvalues are found
   for (int i = 0; i < nup; i++) {
     ncl->l.upvals[i] = uv[i].instack ? luaF_findupval(L, base + uv[i].idx) : encup[uv[i].idx];
@@ -489,7 +489,7 @@ int64_t loop_limit;
 #ifdef TOVO_COMPUTED_GOTO
 // The dispatch table's index for an instruction: its low byte.
 inline unsigned dispatch_index(Instruction i) { return static_cast<uint8_t>(i); }
-#define vmdispatch(o) goto* disptab[o];
+#define vmdispatch(o) goto* dispatch[o];
 #define vmcase(l) L_##l : charge(tovo_opcode_cost(l));
 // A loop form's case, charged as its opcode.
 #define vmform(l, op) L_##l : charge(tovo_opcode_cost(op));
@@ -614,6 +614,11 @@ void execute(void* ud) {
       &&L_OPF_LEK, &&L_OPF_GETTABLEK, &&L_OPF_SETTABLEK, &&L_OPF_SELFK
   static void* const disptab[256] = {OPCODE_LABELS, OPCODE_LABELS, OPCODE_LABELS, OPCODE_LABELS};
 #undef OPCODE_LABELS
+  // The table's address, held in a register: the empty asm hides where it
+  // comes from, which the compiler would otherwise work out again before
+  // every dispatch.
+  void* const* dispatch = disptab;
+  __asm__("" : "+r"(dispatch));
 #endif
   LoopRun* run = static_cast<LoopRun*>(ud);
   lua_State* L = run->running;
@@ -840,10 +845,10 @@ enterframe:  // here over is current, and every frame's saved pc
           // The usual call: a script function of fixed arity given exactly
           // its parameters, with room on the stack. Its saved pc is stored
           // when the loop next leaves it.
-          Proto* p = clLvalue(ra)->p;
+          LClosure* cl = clLvalue(ra);
           int nargs = b;  // the function and its arguments
-          bool fixed = b == p->callargs || (b == 0 && (nargs = topcount(L, ra)) == p->callargs);
-          if (__builtin_expect(fixed && slot_at(ra, p->callroom) < L->stack_last, 1)) {
+          bool fixed = b == cl->callargs || (b == 0 && (nargs = topcount(L, ra)) == cl->callargs);
+          if (__builtin_expect(fixed && slot_at(ra, cl->callroom) < L->stack_last, 1)) {
             CallInfo* nci = ci->next;
             if (__builtin_expect(nci == nullptr, 0)) {
               charge(tovo_opcode_cost(OP_CALL));
@@ -856,18 +861,18 @@ enterframe:  // here over is current, and every frame's saved pc
             ci->func = ra;
             base = ra + 1;
             ci->u.l.base = base;
-            ci->top = base + p->maxstacksize;
+            ci->top = slot_at(base, cl->framebytes);
             // The wanted results, decoded where they are stored (a local
             // from the case's start would live in a stack slot; the empty
             // asm keeps the compiler from sharing the general path's).
             Instruction ic = i;
             __asm__("" : "+r"(ic));
             setframekind(ci, GETARG_C(ic) - 1, QUICK_CALL_STATUS);
-            k = p->k;
+            k = cl->k;
             ci->u.l.k = k;
             L->ci = ci;
             L->top = ci->top;
-            pc = p->code;
+            pc = cl->code;
             if (luaC_stepdue(L)) {
               charge(tovo_opcode_cost(OP_CALL));
               savestate();
@@ -953,8 +958,8 @@ enterframe:  // here over is current, and every frame's saved pc
         StkId ra = RA(i);
         int b = GETARG_B(i);
         int nargs = b != 0 ? b : topcount(L, ra);  // the function and its arguments
-        if (ttisLclosure(ra) && nargs == clLvalue(ra)->p->callargs && ci->next != nullptr && !luaC_stepdue(L) &&
-            slot_at(ra, clLvalue(ra)->p->callroom) < L->stack_last) {
+        if (ttisLclosure(ra) && nargs == clLvalue(ra)->callargs && ci->next != nullptr && !luaC_stepdue(L) &&
+            slot_at(ra, clLvalue(ra)->callroom) < L->stack_last) {
           // The usual tail call: a script function of fixed arity given
           // exactly its parameters, when the general path would make its
           // frame without growing anything and without a collector step.
@@ -964,14 +969,14 @@ enterframe:  // here over is current, and every frame's saved pc
           ra = RA(pc[-1]);
           StkId func = ci->func;
           for (int j = 0; j < nargs; j++) setobj(func + j, ra + j);
-          Proto* p = clLvalue(func)->p;
+          LClosure* cl = clLvalue(func);
           base = func + 1;
           ci->u.l.base = base;
-          ci->top = base + p->maxstacksize;
+          ci->top = slot_at(base, cl->framebytes);
           L->top = ci->top;
           ci->callstatus |= CIST_TAIL;
-          pc = p->code;
-          k = p->k;
+          pc = cl->code;
+          k = cl->k;
           ci->u.l.k = k;
           vmbreak;
         }

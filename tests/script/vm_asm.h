@@ -117,6 +117,7 @@ inline void asm_push(lua_State* L, AsmProto a) {
   incr_top(L);
   cl->l.p = luaF_newproto(L);
   asm_fill(L, cl->l.p, a);
+  luaF_setproto(&cl->l, cl->l.p);  // as compiling or loading gives it
   for (size_t i = 0; i < a.upvalues.size(); i++) {
     UpVal* uv = luaF_newupval(L);
     cl->l.upvals[i] = uv;
