@@ -27,6 +27,13 @@ class VmFormsTest : public LibTest {
     EXPECT_EQ(compile_text(L, text), LUA_OK) << top_text(L);
     return top_proto(L);
   }
+  // A chunk's dump loads back, and the loaded function dumps to the same
+  // bytes.
+  void expect_loads_back(const std::string& dump) {
+    ASSERT_EQ(load_binary(L, dump), LUA_OK) << top_text(L);
+    EXPECT_EQ(dump_proto(L, top_proto(L), false), dump);
+    L->top--;
+  }
 };
 
 // Values of every kind, with a table whose metamethods report the event and
@@ -217,9 +224,7 @@ TEST_F(VmFormsTest, DumpsAndListingsShowTheCompiledOpcodes) {
     EXPECT_NE(text_listing.find(std::string("\n") + name + " "), std::string::npos) << name;
   }
   L->top--;
-  ASSERT_EQ(load_binary(L, once), LUA_OK) << top_text(L);
-  EXPECT_EQ(dump_proto(L, top_proto(L), false), once);
-  L->top--;
+  expect_loads_back(once);
   // The same from script code, through string dumps of a running function.
   EXPECT_EQ(error_of("local f = function(x, t) return x + 1, t.k, x == 2 end "
                      "local s = string.dump(f) local g = load(s, 'b', 'b') "
@@ -266,9 +271,7 @@ TEST_F(VmFormsTest, UpvaluesAreFoundInEveryKindOfFrame) {
   check_words(main);
   for (int n = 0; n < main->sizep; n++) check_words(main->p[n]);
   L->top--;
-  ASSERT_EQ(load_binary(L, once), LUA_OK) << top_text(L);
-  EXPECT_EQ(dump_proto(L, top_proto(L), false), once);
-  L->top--;
+  expect_loads_back(once);
 
   // Hand-made code may hold any C in GETUPVAL, which the instruction set
   // does not read: it still finds the upvalue in a vararg frame.
