@@ -7,11 +7,13 @@
 #include "console/machine/alloc.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "console/machine/machine_record.h"
 #include "console/machine/pstate.h"
 #include "console/print/console_print.h"
+#include "engine/tarq.h"
 #include "engine/tracked_mem.h"
 #include "script/api/api_access.h"
 #include "script/value/object.h"
@@ -237,6 +239,16 @@ bool within_host_cap(void* user, int64_t grow) {
   return grown + HEADER;
 }
 
+// An error that no protected call catches (the run loop runs the program
+// and its collections protected, so this is the runtime's last resort): the
+// engine's fatal error, so that the player never ends without a word.
+int report_unprotected_error(lua_State* L) {
+  const char* msg = lua_tostring(L, -1);
+  char text[512];
+  std::snprintf(text, sizeof text, "script error outside any protected call: %s", msg ? msg : "(no message)");
+  tarq_fatal_error(text);
+}
+
 }  // namespace
 
 void* tovo_lua_alloc(void* user, void* block, size_t old_size, size_t new_size) {
@@ -251,6 +263,9 @@ void* tovo_lua_alloc(void* user, void* block, size_t old_size, size_t new_size) 
 
 lua_State* tovo_new_lua_state() {
   lua_State* L = lua_newstate(tovo_lua_alloc, nullptr);
-  if (L) lua_setallocf(L, tovo_lua_alloc, L);
+  if (L) {
+    lua_setallocf(L, tovo_lua_alloc, L);
+    lua_atpanic(L, report_unprotected_error);
+  }
   return L;
 }

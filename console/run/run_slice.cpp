@@ -27,6 +27,7 @@
 #include "script/api/api.h"
 #include "script/value/gc.h"
 #include "script/vm/cpu.h"
+#include "script/vm/unwind.h"
 
 namespace {
 
@@ -57,6 +58,28 @@ void end_out_of_memory() {
 
 void poke(int32_t a, int32_t v) { tovo_poke(&pstate(), pstate().cart, a, v); }
 
+// A collection: a step of GC_STEP, a full collection, or an emergency one.
+enum class collection { step, full, emergency };
+
+void run_collection(lua_State* L, void* ud) {
+  switch (*static_cast<const collection*>(ud)) {
+    case collection::step: lua_gc(L, LUA_GCSTEP, GC_STEP); break;
+    case collection::full: lua_gc(L, LUA_GCCOLLECT, 0); break;
+    case collection::emergency: luaC_fullgc(L, 1); break;
+  }
+}
+
+// Runs a collection behind a boundary of its own: the program is suspended
+// between sections, so no other boundary would catch an error of it. The
+// collector asks for no memory that can be refused, but should it fail
+// nonetheless, the cart ends as when its memory stays above the limit; false
+// then, with a fresh state in place.
+bool collect(collection kind) {
+  if (luaD_rawrunprotected(L0(), run_collection, &kind) == LUA_OK) return true;
+  end_out_of_memory();
+  return false;
+}
+
 // Collects when the memory limit is passed; false when memory stays above it
 // and the state was replaced by a fresh one.
 bool hold_memory_limit() {
@@ -65,11 +88,14 @@ bool hold_memory_limit() {
     run_state().gc_strikes++;
     run_state().gc_strike_ticks = run_state().frame_ticks;
   }
-  lua_gc(L0(), LUA_GCCOLLECT, 0);
+  if (!collect(collection::full)) return false;
   if (!over_memory_limits()) return true;
   int32_t before = script_total();
-  if (lua_gc(L0(), LUA_GCISRUNNING, 0)) luaC_fullgc(L0(), 1);
-  else tarq_debug("gc not running; could not perform emergency collection\n");
+  if (lua_gc(L0(), LUA_GCISRUNNING, 0)) {
+    if (!collect(collection::emergency)) return false;
+  } else {
+    tarq_debug("gc not running; could not perform emergency collection\n");
+  }
   char line[96];
   std::snprintf(line, sizeof line, "gc hard collect: %d -> %d (overhead:%d)\n", before, script_total(),
                 pstate().code_overhead);
@@ -82,10 +108,9 @@ bool hold_memory_limit() {
 void run_slice_section() {
   if (!L0()) return;
   lua_gc(L0(), LUA_GCRESTART, 0);
-  if (lua_gc(L0(), LUA_GCISRUNNING, 0)) {
-    if (run_state().gc_strikes <= GC_STRIKES_STEPPED) lua_gc(L0(), LUA_GCSTEP, GC_STEP);
-    else lua_gc(L0(), LUA_GCCOLLECT, 0);
-  }
+  if (lua_gc(L0(), LUA_GCISRUNNING, 0) &&
+      !collect(run_state().gc_strikes <= GC_STRIKES_STEPPED ? collection::step : collection::full))
+    return;
   if (!hold_memory_limit()) return;
   lua_gc(L0(), LUA_GCSTOP, 0);
 

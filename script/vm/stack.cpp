@@ -1,18 +1,36 @@
 // Growing, shrinking and moving a thread's stack.
 #include "script/vm/stack.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "script/value/lua_mem.h"
 #include "script/vm/func.h"
 #include "script/vm/unwind.h"
 
 void luaD_reallocstack(lua_State* L, int newsize) {
   TValue* old = L->stack;
+  const uintptr_t old_at = reinterpret_cast<uintptr_t>(old);
   int oldsize = L->stacksize;
-  TValue* stack = luaM_newvector<TValue>(L, static_cast<size_t>(newsize));
-  int keep = oldsize < newsize ? oldsize : newsize;
-  for (int i = 0; i < keep; i++) stack[i] = old[i];
-  for (int i = keep; i < newsize; i++) setnilvalue(stack + i);
-  auto moved = [&](TValue* p) { return stack + (p - old); };
+  TValue* stack;
+  if (newsize < oldsize) {
+    // A smaller stack is the block shrunk, which never fails: the collector
+    // shrinks the stacks of the threads it visits, and none of its requests
+    // may fail, whatever the memory in use.
+    stack = luaM_reallocvector<TValue>(L, old, static_cast<size_t>(oldsize), static_cast<size_t>(newsize));
+  } else {
+    // A larger one is a new block, so that the old one is still whole when
+    // the new one cannot be had.
+    stack = luaM_newvector<TValue>(L, static_cast<size_t>(newsize));
+    for (int i = 0; i < oldsize; i++) stack[i] = old[i];
+    for (int i = oldsize; i < newsize; i++) setnilvalue(stack + i);
+  }
+  // Pointers into the old block, as offsets into the new one (the old block
+  // may be gone already: only its address is used).
+  auto moved = [&](TValue* p) {
+    return stack +
+           static_cast<ptrdiff_t>(reinterpret_cast<uintptr_t>(p) - old_at) / static_cast<ptrdiff_t>(sizeof(TValue));
+  };
   L->top = moved(L->top);
   for (GCObject* o = L->openupval; o != nullptr; o = o->next) {
     UpVal* uv = static_cast<UpVal*>(o);
@@ -27,7 +45,7 @@ void luaD_reallocstack(lua_State* L, int newsize) {
   L->stack = stack;
   L->stacksize = newsize;
   L->stack_last = stack + newsize - EXTRA_STACK;
-  luaM_freearray(L, old, static_cast<size_t>(oldsize));
+  if (newsize >= oldsize) luaM_freearray(L, old, static_cast<size_t>(oldsize));
 }
 
 void luaD_growstack(lua_State* L, int n) {

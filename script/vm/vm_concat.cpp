@@ -52,11 +52,12 @@ inline int32_t piece_charge(size_t l) { return static_cast<int32_t>(l / 32); }
   }
 }
 
-// The join buffer for a join of tl bytes. It grows at least twofold, so
-// that a string built piece by piece reallocates it a few times rather than
-// once a join. It is sized so for every join, as its size counts in the
-// state's memory, though a long result is copied straight into its new
-// string.
+// The join buffer for a short join of tl bytes. It grows at least
+// twofold, so that a string built piece by piece reallocates it a few times
+// rather than once a join. A long result is copied straight into its new
+// string and takes no buffer: the buffer counts in the state's memory, and
+// one grown to a long result's size would count it again, where the long
+// string itself counts nothing.
 char* join_buffer(lua_State* L, size_t tl) {
   Mbuffer* b = &G(L)->buff;
   if (tl <= luaZ_sizebuffer(b)) return luaZ_buffer(b);  // large enough already
@@ -84,7 +85,6 @@ char* join_buffer(lua_State* L, size_t tl) {
     size_t la = tsvalue(a)->len;
     if (la >= MAX_JOIN - lb) luaG_runerror(L, "string length overflow");
     size_t tl = la + lb;
-    char* buffer = join_buffer(L, tl);
     int32_t charge = piece_charge(la) + piece_charge(lb);
     if (tl > LUAI_MAXSHORTLEN) {
       TString* joined = luaS_newlngstr(L, tl);
@@ -94,6 +94,7 @@ char* join_buffer(lua_State* L, size_t tl) {
       lua_add_cpu_cycles(L, charge);
       setsvalue(a, joined);
     } else {  // kept_pair looked for a kept join of the two
+      char* buffer = join_buffer(L, tl);
       const TString* first = tsvalue(a);
       const TString* second = tsvalue(b);
       copy_piece(buffer, getstr(first), la);
@@ -155,11 +156,13 @@ char* join_buffer(lua_State* L, size_t tl) {
         if (l >= MAX_JOIN - tl) luaG_runerror(L, "string length overflow");
         tl += l;
       }
-      char* buffer = join_buffer(L, tl);
       TString* joined = nullptr;
+      char* buffer;
       if (tl > LUAI_MAXSHORTLEN) {
         joined = luaS_newlngstr(L, tl);
         buffer = getstr(joined);
+      } else {
+        buffer = join_buffer(L, tl);
       }
       int32_t charge = 0;
       tl = 0;

@@ -20,6 +20,7 @@
 #include "script/value/lua_mem.h"
 #include "script/vm/cpu.h"
 #include "script/vm/state.h"
+#include "script/vm/unwind.h"
 #include "tests/script/string_chunk.h"
 #include "tests/support/counting_alloc.h"
 
@@ -342,6 +343,28 @@ TEST_F(AllocRuntimeTest, CompilingLeavesPlainMemoryToTheProgramCharge) {
   int32_t counted = pstate().script_memory - before;
   EXPECT_LT(quiet, counted);
   EXPECT_GT(counted - quiet, 200 * 4);  // at least the code words
+}
+
+void full_collection(lua_State* L, void*) { lua_gc(L, LUA_GCCOLLECT, 0); }
+
+// The collector shrinks the stacks of the threads it visits, and a full
+// collection is what the run loop does when memory is past its limit: with
+// memory past the point where every new block is refused, the shrink still
+// goes through.
+TEST_F(AllocRuntimeTest, CollectingPastTheHardLimitShrinksStacksWithoutFailing) {
+  ASSERT_EQ(load("local function deep(n) if n > 0 then return 1 + deep(n - 1) end return 0 end depth = deep(3000)"),
+            LUA_OK);
+  ASSERT_EQ(lua_resume(L, nullptr, 0), LUA_OK);
+  int grown = L->stacksize;
+  ASSERT_GT(grown, 3000);
+  pstate().code_overhead = 0x4000000;
+  testing::internal::CaptureStdout();
+  int status = luaD_rawrunprotected(L, full_collection, nullptr);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, LUA_OK);
+  EXPECT_LT(L->stacksize, grown / 4);
+  EXPECT_EQ(pstate().alloc_error, 0);
+  pstate().code_overhead = 0;
 }
 
 TEST_F(AllocRuntimeTest, OverTheLimitTheProgramYieldsAndCanGoOn) {

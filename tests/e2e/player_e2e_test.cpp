@@ -244,18 +244,33 @@ TEST_F(player, CartThatIsAShortCommandRunsIt) {
 }
 
 // The exit status with -x tells how the cart ended: a stop or a normal end
-// is a success, an error is not.
+// is a success, an error is not; a cart whose memory runs out says so last,
+// whether the memory is its counted objects, a string too long for the host
+// or a coroutine's, and however the collector meets it.
 TEST_F(player, ExecExitStatusTellsHowTheCartEnded) {
   const struct {
     const char* cart;
     int status;
+    const char* last_line;
   } cases[] = {
-      {"ends_at_once.kx", 0}, {"stops.kx", 0}, {"syntax_error.kx", 2}, {"runtime_error.kx", 3}, {"out_of_memory.kx", 3},
+      {"ends_at_once.kx", 0, nullptr},
+      {"stops.kx", 0, nullptr},
+      {"syntax_error.kx", 2, nullptr},
+      {"runtime_error.kx", 3, nullptr},
+      {"out_of_memory.kx", 3, "out of memory\n"},
+      {"out_of_memory_coroutine.kx", 3, "out of memory\n"},
+      {"long_string.kx", 3, "out of memory\n"},
   };
   for (const auto& c : cases) {
     tovo_test::temp_dir home;
     run_result r = run_headless(binary, {"-x", cart(c.cart)}, home);
     EXPECT_EQ(r.status, c.status) << c.cart << "\n" << r.out;
+    if (!c.last_line) continue;
+    std::string last = c.last_line;
+    EXPECT_TRUE(r.out.size() >= last.size() && r.out.compare(r.out.size() - last.size(), last.size(), last) == 0)
+        << c.cart << "\n"
+        << r.out;
+    EXPECT_EQ(r.out.find("not reached"), std::string::npos) << r.out;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -229,14 +230,26 @@ TEST_F(window, RunSwitchPlaysTheCommandLineCart) {
   EXPECT_LT(shot.count(GRASS), 1000) << "the built-in game took over";
 }
 
-// A cart that draws every frame and then stops or fails leaves the stopped
-// screen: its bar shows, the last frame does not stay frozen.
+// A cart that draws every frame and then stops, fails or runs out of memory
+// leaves the stopped screen: its bar shows, the last frame does not stay
+// frozen, and the player goes on until it is told to end.
 TEST_F(window, StopAndRuntimeErrorShowTheStoppedScreen) {
-  for (const char* name : {"stops_in_window.kx", "fails_in_window.kx"}) {
+  const struct {
+    const char* name;
+    const char* reported;  // on standard error as on the screen
+  } cases[] = {
+      {"stops_in_window.kx", nullptr},
+      {"fails_in_window.kx", "attempt to perform arithmetic"},
+      {"out_of_memory_in_window.kx", "out of memory"},
+  };
+  for (const auto& c : cases) {
+    const char* name = c.name;
     play({"-run", cart(name)});
     screen_dump shot;
     ASSERT_TRUE(wait_for_colour(FOLDER_BLUE, 40000, 40, &shot)) << name << ": the cart never showed";
     EXPECT_TRUE(wait_for_colour(LIGHT_GREY, 3000, 5, &shot)) << name << ": the stopped bar never showed";
+    if (c.reported) EXPECT_TRUE(wait_for_text(c.reported, 20)) << name << "\n" << err();
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << name << ": the player ended by itself";
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_for(pid, 20000), 0) << name;
     pid = -1;

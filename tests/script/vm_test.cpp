@@ -254,8 +254,10 @@ TEST_F(VmOpTest, JoinsMakeTheirStringsAndCountTheSameMemoryAtEveryLength) {
   // Joins of strings and numbers whose results are just short enough to be
   // interned, just too long, long, and longer than the join buffer: the text
   // is right, a short result is the interned string and a long one a string
-  // of its own, and the memory count rises by the new string and the
-  // buffer's growth (at least twofold) alone.
+  // of its own, and the memory count rises by the new string and, for a
+  // short result, the buffer's growth (at least twofold) alone: a long
+  // result is written straight into its string and leaves the buffer as it
+  // was.
   std::string s39(39, 'a'), s40(40, 'b'), s300(300, 'c'), s9000(9000, 'd');
   const JoinCase cases[] = {
       {{"ab", "#7"}, "ab7"},
@@ -282,9 +284,10 @@ TEST_F(VmOpTest, JoinsMakeTheirStringsAndCountTheSameMemoryAtEveryLength) {
     }
     global_State* g = G(L);
     size_t buffer = luaZ_sizebuffer(&g->buff);
+    bool is_short = c.joined.size() <= LUAI_MAXSHORTLEN;
     size_t want = c.joined.size();
     if (want > buffer && want < 2 * buffer) want = 2 * buffer;
-    size_t grown = want > buffer ? std::max(want, LUA_MINBUFFER) - buffer : 0;
+    size_t grown = is_short && want > buffer ? std::max(want, LUA_MINBUFFER) - buffer : 0;
     // the numbers' texts are made first: counted before the join
     for (int i = 1; i <= lua_gettop(L); i++) lua_tolstring(L, i, nullptr);
     size_t before = gettotalbytes(g);
@@ -292,7 +295,6 @@ TEST_F(VmOpTest, JoinsMakeTheirStringsAndCountTheSameMemoryAtEveryLength) {
     ASSERT_EQ(lua_gettop(L), 1);
     EXPECT_EQ(text_of(1), c.joined);
     TString* ts = tsvalue(L->top - 1);
-    bool is_short = c.joined.size() <= LUAI_MAXSHORTLEN;
     EXPECT_EQ(ts->tt, is_short ? LUA_TSHRSTR : LUA_TLNGSTR);
     EXPECT_EQ(getstr(ts)[ts->len], 0);
     EXPECT_EQ(gettotalbytes(g) - before, grown + sizestring(c.joined.size()));
