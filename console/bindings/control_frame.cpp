@@ -112,7 +112,16 @@ int kx_refund_cpu(lua_State* L) {
   return 0;
 }
 
+// With a coroutine: whether that coroutine was suspended by a forced yield
+// (the budget, a superyield) rather than by its own yield. coresume asks so
+// after each resume: the shared flag is also set when the thread that
+// resumed it is suspended right after a plain yield, and a coroutine
+// resumed again on that account would lose the value it yielded.
 int kx__yielded_to_escape_slice(lua_State* L) {
+  if (lua_gettop(L) == 1 && lua_type(L, 1) == LUA_TTHREAD) {
+    lua_pushboolean(L, lua_cpu_forcesuspended(lua_tothread(L, 1)));
+    return 1;
+  }
   if (lua_gettop(L) == 1 && lua_type(L, 1) == LUA_TNUMBER) {
     int32_t n = tovo_arg_num(L, 1);
     lua_set_cpu_superyielded_coresume(L, n / 65536);

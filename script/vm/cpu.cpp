@@ -56,3 +56,7 @@ int lua_cpu_superyield(lua_State* L, int x) {
 int lua_get_cpu_superyielded_coresume(lua_State* L) { return G(L)->cpu.cpu_superyielded_coresume; }
 
 void lua_set_cpu_superyielded_coresume(lua_State* L, int v) { G(L)->cpu.cpu_superyielded_coresume = v; }
+
+bool lua_cpu_forcesuspended(lua_State* co) {
+  return co->status == LUA_YIELD && isLua(co->ci) && (co->ci->callstatus & CIST_HOOKYIELD) != 0;
+}

@@ -32,3 +32,8 @@ void lua_set_cpu_cycles_slice_max(lua_State* L, int n);
 int lua_cpu_superyield(lua_State* L, int x = 0);
 int lua_get_cpu_superyielded_coresume(lua_State* L);
 void lua_set_cpu_superyielded_coresume(lua_State* L, int v);
+// True when the coroutine co is suspended because the budget ran out or a
+// superyield was asked for, not by its own yield: resuming it goes on at
+// the instruction that was interrupted. The flag above is shared by every
+// thread of the state; this is co's own.
+bool lua_cpu_forcesuspended(lua_State* co);
