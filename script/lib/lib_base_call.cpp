@@ -150,8 +150,10 @@ int luaB_load(lua_State* L) {
   int top = lua_gettop(L);
   size_t l = 0;
   const char* s = lua_tolstring(L, 1, &l);
-  // Text only unless the caller asks for binary chunks by the mode.
-  const char* mode = luaL_optstring(L, 3, "t");
+  // Text and binary chunks unless the mode says otherwise; a binary chunk
+  // is checked before it can run (the console compiles its carts as text
+  // only, by its own mode).
+  const char* mode = luaL_optstring(L, 3, "bt");
   int status;
   if (s != nullptr) {
     const char* chunkname = luaL_optstring(L, 2, s);

@@ -1,12 +1,13 @@
 -- libraries
--- Binary chunks: load takes text only unless the mode asks for binary; a
--- dumped function loads back and runs; a chunk whose code was changed, or
--- that was cut short, is refused.
+-- Binary chunks: load takes both kinds unless the mode names one; a dumped
+-- function loads back and runs; a chunk whose code was changed, or that was
+-- cut short, is refused.
 local function f(a, b)
   return a * b + 1, 'k'
 end
 local d = string.dump(f)
-print(load(d))
+print(load(d)(4, 5))
+print(load(d, 'dumped', 't'))
 print(load(d, 'dumped', 'b')(6, 7))
 print(load(d, 'dumped', 'bt')(2, 3))
 print(load('return 5')(), load('return 6', 'text', 't')())
