@@ -254,5 +254,25 @@ int tovo_assemble_program(const char* code, int is_prompt_line, int global_api, 
 }
 
 int tovo_compile_program(lua_State* L, const char* text) {
-  return luaL_loadbufferx(L, text, std::strlen(text), text, "t");
+  size_t size = std::strlen(text);
+  int status = luaL_loadbufferx(L, text, size, text, "t");
+  size_t epilogue = std::strlen(epilogue_text);
+  if (status != LUA_ERRSYNTAX || size < epilogue || std::strcmp(text + size - epilogue, epilogue_text) != 0)
+    return status;
+  // The cart's last statement may run on into the epilogue (a cart ending in
+  // "y=2+" reads on into "_end_of_program = 1"): the parser then stops on a
+  // line and a token that are not the cart's. Such an error (one whose
+  // message names no line of the cart itself) is looked for again in the
+  // cart's part alone, which ends where the cart ends.
+  size_t cart_end = size - epilogue;
+  int cart_lines = 1;
+  for (size_t i = 0; i < cart_end; i++) cart_lines += text[i] == '\n';
+  const char* msg = lua_tostring(L, -1);
+  if (tovo_last_line_number(L) <= cart_lines || (msg && std::strstr(msg, "at line "))) return status;
+  if (luaL_loadbufferx(L, text, cart_end, text, "t") != LUA_ERRSYNTAX) {
+    lua_pop(L, 1);  // the cart alone is whole (or could not be read): the first error stands
+    return status;
+  }
+  lua_remove(L, -2);
+  return status;
 }

@@ -26,8 +26,10 @@ int tovo_assemble_program(const char* code, int is_prompt_line, int global_api, 
                           int32_t out_size);
 
 // Compiles an assembled program on L, as text only: a program can never be
-// taken for a binary chunk. The chunk name is the text itself. Returns the
-// status and leaves the function, or the message, on the stack.
+// taken for a binary chunk. The chunk name is the text itself. A syntax
+// error that the cart's last statement ran into past the cart's code is
+// given as the cart's code alone meets it. Returns the status and leaves the
+// function, or the message, on the stack.
 int tovo_compile_program(lua_State* L, const char* text);
 
 // The short-command call that stands for a whole text, written after prefix

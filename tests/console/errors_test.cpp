@@ -79,6 +79,14 @@ TEST_F(ErrorsTest, ReportsNameTheCartsLine) {
       // A goto without its label is found when the whole program is read.
       {"x=1\ngoto nowhere",
        "syntax error line 2 (tab 0)\ngoto nowhere\nno visible label 'nowhere' for <goto> at line 2 (tab 0)\n"},
+      // A last statement left unfinished would run on into what follows the
+      // cart's code: the report names its line and the end of the cart, in
+      // the last tab as in the first, never a token from past the cart.
+      {"x=1\ny=2+\n", "syntax error line 2 (tab 0)\ny=2+\nunexpected symbol near <eof>\n"},
+      {"x=1\ny=2+", "syntax error line 2 (tab 0)\ny=2+\nunexpected symbol near <eof>\n"},
+      {"a=1\n-->8\nt={1,2,\n", "syntax error line 1 (tab 1)\nt={1,2,\nunclosed {\n"},
+      {"x=1\nf(", "syntax error line 2 (tab 0)\nf(\nunclosed (\n"},
+      {"x=1\nlocal y=\n\n", "syntax error line 2 (tab 0)\nlocal y=\nunexpected symbol near <eof>\n"},
       // The message keeps its token, and labels end at their "::".
       {"::a b", "syntax error line 1 (tab 0)\n::a b\n'::' expected near 'b'\n"},
       {"x = :", "syntax error line 1 (tab 0)\nx = :\nunexpected symbol near ':'\n"},

@@ -187,7 +187,8 @@ TEST_F(player, ErrorsAreReportedWithTheirTabLines) {
 
 // Each error names the line of the cart's code where it lies: a binding's
 // error the line that called it (even after a coroutine caught an error on
-// another line), a block left open the line that opened it. The report is the
+// another line), a block left open the line that opened it, a statement left
+// unfinished at the end its own line. The report is the
 // last thing printed, and the traceback holds only the cart's own calls.
 TEST_F(player, ErrorReportsEndTheOutputWithTheCartsLine) {
   const struct {
@@ -199,6 +200,10 @@ TEST_F(player, ErrorReportsEndTheOutputWithTheCartsLine) {
        "runtime error line 6 tab 0\n if x==3 then print(dget(0)) end\ndget called before cartdata()\n"
        "in _update line 6 (tab 0)\n"},
       {"unclosed_block.kx", 2, "syntax error line 1 (tab 1)\nfunction _update()\n"},
+      // A last line left unfinished: its own line and the cart's end, in a
+      // text cart and in a plain code file alike.
+      {"unfinished_last_line.kx", 2, "syntax error line 2 (tab 0)\ny=2+\nunexpected symbol near <eof>\n"},
+      {"unfinished_last_line.lua", 2, "syntax error line 2 (tab 0)\ny=2+\nunexpected symbol near <eof>\n"},
   };
   for (const auto& c : cases) {
     tovo_test::temp_dir home;
