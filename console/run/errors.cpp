@@ -65,6 +65,20 @@ bool named_line_of(const char* msg, int* line, int* tab) {
          *tab < TOVO_CODE_TABS;
 }
 
+// The program line of the innermost call whose line is the cart's own, or
+// `at` when no call on L's stack has one. An error raised inside the
+// prelude's wrappers (the budget running out in a tostr that a __tostring
+// calls) or by a native function with no line of its own (the native call
+// depth running out) is reported at the cart's line that led to it.
+int innermost_cart_line(lua_State* L, int at) {
+  lua_Debug ar;
+  for (int level = 0; lua_getstack(L, level, &ar); level++) {
+    if (lua_getinfo(L, "l", &ar) && ar.currentline > 0 && find_cart_line(ar.currentline, nullptr) > 0)
+      return ar.currentline;
+  }
+  return at;
+}
+
 void report_syntax_detail(const char* msg, const char* source) {
   const char* detail = extract_syntax_error(msg, 0);
   if (!detail) return;
@@ -219,6 +233,7 @@ void tovo_report_runtime_error(lua_State* L, const char* code) {
   char message[TOVO_RUNTIME_MESSAGE_SIZE];
   std::snprintf(message, sizeof message, "%s", msg);
   int at = tovo_runtime_line(L);
+  if (run_state().program && find_cart_line(at, nullptr) == 0) at = innermost_cart_line(L, at);
   if (!run_state().program) {
     error_tovo_print_col("runtime error", HEADING);
   } else if (at > 2) {

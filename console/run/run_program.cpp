@@ -195,6 +195,10 @@ void run_program(const char* text, int is_prompt_line) {
     run_config(args);
     text = "";
   }
+  // A cart replaces the program that ran: what is printed from here on (a
+  // refusal, a compile error) is the player's report, on the terminal too.
+  bool replaces_running = run_state().running != 0;
+  if (!is_prompt_line) run_state().running = 0;
   tovo_clear_error_log();
   run_state().has_draw = 0;
   if (!L0_cart()) reset_lua_machine();
@@ -229,7 +233,7 @@ void run_program(const char* text, int is_prompt_line) {
 
   // A program compiled while no cart runs starts the printh limits afresh; a
   // cart loaded by a running cart keeps adding to them.
-  if (!run_state().running) tovo_reset_printh_log();
+  if (!replaces_running) tovo_reset_printh_log();
   pstate().compiling = 1;
   int status = tovo_compile_program(L0(), lua_code_buffer);
   pstate().compiling = 0;

@@ -100,6 +100,17 @@ TEST_F(ErrorsTest, ReportsNameTheCartsLine) {
       {"x=ord(\"a\",1,0)", "runtime error line 1 tab 0\nx=ord(\"a\",1,0)\ntoo many ord results\nat line 1 (tab 0)\n"},
       {"\nprinth(\"x\",\"../up\")",
        "runtime error line 2 tab 0\nprinth(\"x\",\"../up\")\nprinth: bad log file name\nat line 2 (tab 0)\n"},
+      // Errors raised inside the prelude's wrappers or by a native call with
+      // no line of its own name the cart's innermost line that led there: the
+      // budget spent in a tostr that a __tostring calls, the native call
+      // depth spent by a __tostring or __pairs that calls itself.
+      {"t=setmetatable({},{__tostring=function()\n while true do local x=tostr(1) end\nend})\nx=tostr(t)",
+       "runtime error line 2 tab 0\n while true do local x=tostr(1) end\nattempt to yield from outside a coroutine\n"
+       "at line 4 (tab 0)\n"},
+      {"t=setmetatable({},{__tostring=function(s)\n local r=tostr(s) return r\nend})\nx=tostr(t)",
+       "runtime error line 2 tab 0\n local r=tostr(s) return r\nC stack overflow\n"},
+      {"t=setmetatable({},{__pairs=function(s)\n local f=pairs(s) return f\nend})\nfor k in pairs(t) do end",
+       "runtime error line 2 tab 0\n local f=pairs(s) return f\nC stack overflow\n"},
       // After an error that a coroutine caught, later errors name their own line.
       {"co=cocreate(function()\n local a=nil+1\nend)\ncoresume(co)\ndget(0)",
        "runtime error line 5 tab 0\ndget(0)\ndget called before cartdata()\nat line 5 (tab 0)\n"},
@@ -130,6 +141,21 @@ TEST_F(ErrorsTest, ReportSelectsTheTabAndLine) {
     EXPECT_EQ(record->select_start, record->cursor);
     EXPECT_EQ(record->select_end, record->cursor);
   }
+}
+
+// In a window a report reaches standard error too, also when the cart that
+// fails to compile replaces one that was running (ctrl-r, load).
+TEST_F(ErrorsTest, CompileReportReplacingARunningCartReachesStandardError) {
+  start("function _update() end");
+  tick();
+  ASSERT_EQ(run_state().running, 1);
+  run_state().echo_reports = 1;
+  testing::internal::CaptureStderr();
+  start("x = = 1");
+  std::string err = testing::internal::GetCapturedStderr();
+  run_state().echo_reports = 0;
+  EXPECT_EQ(err, "syntax error line 1 (tab 0)\nx = = 1\nunexpected symbol near '='\n");
+  EXPECT_EQ(run_state().running, 0);
 }
 
 TEST_F(ErrorsTest, CompileFailureLeavesTheMachineStopped) {

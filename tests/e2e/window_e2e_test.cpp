@@ -318,7 +318,8 @@ TEST_F(window, QuickTapOfThePauseKeyOpensTheMenu) {
 
 // A cart with a syntax error stops on the stopped screen and its report
 // reaches the terminal; once the file is mended on disk, ctrl-r on the
-// stopped screen reads it again and runs it.
+// stopped screen reads it again and runs it, and a ctrl-r that finds it
+// broken again while it runs reports that on the terminal as well.
 TEST_F(window, CtrlROnTheStoppedScreenRunsTheMendedCart) {
   ASSERT_TRUE(tovo_test::on_path("xdotool")) << "scripts/install-deps.sh installs xdotool";
   const std::string head = "tovo cartridge // tovo.invalid\nversion 34\n__lua__\n";
@@ -334,6 +335,24 @@ TEST_F(window, CtrlROnTheStoppedScreenRunsTheMendedCart) {
   ASSERT_TRUE(tovo_test::write_file(file, head + "function _draw()\n cls(12)\nend\n"));
   ASSERT_FALSE(focus_window().empty());
   EXPECT_TRUE(tap_until_colour("ctrl+r", FOLDER_BLUE, 40000, &shot)) << "ctrl-r did not run the mended cart";
+  // Broken again while it runs: ctrl-r's report reaches the terminal too.
+  ASSERT_TRUE(tovo_test::write_file(file, head + "function _draw()\n cls(12)\nend\ny=2+\n"));
+  auto reports = [&] {
+    std::string text = err();
+    int n = 0;
+    for (size_t at = text.find("syntax error line"); at != std::string::npos;
+         at = text.find("syntax error line", at + 1))
+      n++;
+    return n;
+  };
+  for (int tap = 0; tap < 5 && reports() < 2; tap++) {
+    xdotool({"keydown", "ctrl", "key", "r", "keyup", "ctrl"});
+    for (int i = 0; i < 80 && reports() < 2; i++) sleep_ms(100);
+  }
+  EXPECT_EQ(reports(), 2) << err();
+  EXPECT_NE(err().find("syntax error line 4 (tab 0)\ny=2+\nunexpected symbol near <eof>\n"), std::string::npos)
+      << err();
+  EXPECT_TRUE(wait_for_stopped_bar(10, &shot)) << "the stopped bar never showed";
 }
 
 // A cart named without -run is loaded by the boot and not run; ctrl-r on
