@@ -237,14 +237,27 @@ struct reader {
   }
 
   bool line(const char* text, int32_t length) {
-    for (const section_name& s : SECTIONS) {
-      if (strncmp(text, s.name, strlen(s.name)) == 0) {
-        current = s.kind;
-        row = 0;
-        return true;
-      }
+    if (const section_name* s = section_of(text)) {
+      current = s->kind;
+      row = 0;
+      return true;
     }
+    if (current == NONE && !blank(text)) dropped++;
     return content(text, length);
+  }
+
+  int32_t dropped = 0;  // lines with text before the first section, which are no part of the cart
+
+  static const section_name* section_of(const char* text) {
+    for (const section_name& s : SECTIONS)
+      if (strncmp(text, s.name, strlen(s.name)) == 0) return &s;
+    return nullptr;
+  }
+
+  static bool blank(const char* text) {
+    for (; *text; text++)
+      if (*text != ' ' && *text != '\t') return false;
+    return true;
   }
 };
 
@@ -257,13 +270,23 @@ tovo_cart* read_text_cart(const char* text, int32_t size, int headerless, char* 
   bool has_header = t && strncmp(t, HEADER_WORDS, sizeof HEADER_WORDS - 1) == 0;
   if (!has_header && !headerless) return nullptr;
 
+  // The line after the header holds the version. A cart written without it
+  // (by hand, after the smallest example) has a section name there: that
+  // line starts its section and the cart is of the current version, as a
+  // cart without a header is; taken as the version line, it would drop the
+  // whole section before it began.
   int32_t version = TOVO_CART_VERSION;
+  char* pending = has_header ? nullptr : first;
   if (has_header) {
     char* second = lines.next(&length);
-    version = second ? parse_version(second) : 0;
-    if (version > TOVO_CART_VERSION && !cconfig.accept_future) {
-      disk_state.text_cart_reason = TOVO_TEXT_CART_FUTURE;
-      return nullptr;
+    if (second && reader::section_of(second)) {
+      pending = second;
+    } else {
+      version = second ? parse_version(second) : 0;
+      if (version > TOVO_CART_VERSION && !cconfig.accept_future) {
+        disk_state.text_cart_reason = TOVO_TEXT_CART_FUTURE;
+        return nullptr;
+      }
     }
   }
 
@@ -274,13 +297,21 @@ tovo_cart* read_text_cart(const char* text, int32_t size, int headerless, char* 
   reader r;
   r.cart = cart;
   r.glyphs = glyphs;
-  bool ok = has_header || r.line(first, length);
+  bool ok = !pending || r.line(pending, length);
   for (char* line; ok && (line = lines.next(&length));) {
     if (strncmp(line, "##end_kx", 8) == 0) break;
     ok = r.line(line, length);
   }
   if (!ok) {
     disk_state.text_cart_reason = TOVO_TEXT_CART_TOO_LONG;
+    tarq_destroy_tovo_cart(cart);
+    return nullptr;
+  }
+  // Text before the first section is no part of a cart. When that text is
+  // all there is to the cart's code, the program would be lost without a
+  // word and an empty cart run in its place: such a file is refused.
+  if (r.code_length == 0 && r.dropped > 0) {
+    disk_state.text_cart_reason = TOVO_TEXT_CART_NO_CODE;
     tarq_destroy_tovo_cart(cart);
     return nullptr;
   }

@@ -16,8 +16,9 @@ constexpr int TOVO_HASH_SIZE = 41;         // 40 hex digits and a NUL
 constexpr int TOVO_CART_DATA_ID_MAX = 64;  // characters
 constexpr int TOVO_CSTORE_MAX_NAMES = 256;
 
-// Text-cart reason codes.
-enum { TOVO_TEXT_CART_OK = 0, TOVO_TEXT_CART_FUTURE = 1, TOVO_TEXT_CART_TOO_LONG = 2 };
+// Text-cart reason codes. NO_CODE: the file has text only before its first
+// section (its code without the line "__lua__" above it).
+enum { TOVO_TEXT_CART_OK = 0, TOVO_TEXT_CART_FUTURE = 1, TOVO_TEXT_CART_TOO_LONG = 2, TOVO_TEXT_CART_NO_CODE = 3 };
 // Picture-cart reason codes.
 enum {
   TOVO_PNG_CART_OK = 0,
@@ -26,11 +27,21 @@ enum {
   TOVO_PNG_CART_FUTURE = 3,
   TOVO_PNG_CART_CORRUPT = 4,
   TOVO_PNG_CART_WRONG_SIZE = 5,
+  TOVO_PNG_CART_NO_CART = 6,  // a picture of the right size without a cart's trailer
+};
+
+// Why the first existing file that a load tried did not read as a cart: the
+// readers' reason codes as that file left them (empty path: none yet).
+struct tovo_load_diagnosis {
+  char path[TARQ_PATH_MAX];
+  int32_t text_cart_reason;
+  int32_t png_cart_reason;
 };
 
 struct tovo_disk_state {
   int32_t text_cart_reason;
   int32_t png_cart_reason;
+  tovo_load_diagnosis diagnosis;  // of the last load_working_cart
 
   char cart_filename[TARQ_PATH_MAX];  // the current cart file, empty when none
   char saved_hash[TOVO_HASH_SIZE];    // hash_cart after loading or the last save

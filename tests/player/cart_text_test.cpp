@@ -159,11 +159,41 @@ TEST(TextCart, VersionRules) {
   EXPECT_EQ(accepted->version, 35);
   EXPECT_EQ(disk_state.text_cart_reason, 0);
 
-  cart_ptr none(read_text("tovo cartridge\n__lua__\n"));
+  // Without its version line: a section name on the second line starts its
+  // section (the code is not lost), and the cart is of the current version,
+  // as one without any header is; another second line gives version 0.
+  cart_ptr none(read_text("tovo cartridge\n__lua__\nx=1\n__gfx__\n1\n"));
   ASSERT_TRUE(none.get());
-  EXPECT_EQ(none->version, 0);
+  EXPECT_EQ(none->version, TOVO_CART_VERSION);
+  EXPECT_STREQ(none->code, "x=1");
+  EXPECT_EQ(none->gfx->rows[0][0], 1);
+  cart_ptr other(read_text("tovo cartridge\nmade by hand\n__lua__\nx=2\n"));
+  ASSERT_TRUE(other.get());
+  EXPECT_EQ(other->version, 0);
+  EXPECT_STREQ(other->code, "x=2");
   cart_ptr huge(read_text("tovo cartridge\nversion 99999999999999999999\n"));
   EXPECT_EQ(huge.get(), nullptr);
+}
+
+// Text before the first section is no part of a cart. A file whose code
+// stands there (no line "__lua__" above it) is refused rather than run as
+// an empty cart; blank lines there, or text beside code, are ignored.
+TEST(TextCart, CodeBeforeAnySectionIsRefused) {
+  const struct {
+    const char* text;
+    bool loads;
+  } rows[] = {
+      {"tovo cartridge\nversion 34\nprinth('lost')\n", false},
+      {"tovo cartridge\nversion 34\nx=1\n__gfx__\n11\n", false},
+      {"tovo cartridge\nversion 34\n\n  \n__gfx__\n11\n", true},
+      {"tovo cartridge\nversion 34\nnotes\n__lua__\nx=1\n", true},
+      {"tovo cartridge\nversion 34\n", true},
+  };
+  for (const auto& r : rows) {
+    cart_ptr cart(read_text(r.text));
+    EXPECT_EQ(cart.get() != nullptr, r.loads) << r.text;
+    EXPECT_EQ(disk_state.text_cart_reason, r.loads ? TOVO_TEXT_CART_OK : TOVO_TEXT_CART_NO_CODE) << r.text;
+  }
 }
 
 TEST(TextCart, CodeLimit) {
