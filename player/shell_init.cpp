@@ -253,7 +253,11 @@ int tovo_shell_init(int argc, char** argv) {
   cconfig.accept_future = app.accept_future;  // the switch applies to the cart named with it
   char path[TARQ_PATH_MAX];
   if (tarq_resolve_filename(app.cart_name, path) != 0) snprintf(path, sizeof path, "%s", app.cart_name);
-  if (app.cart_name[0] == 0 || load_working_cart(path) != 0) {
+  if (app.cart_name[0] == 0) {
+    fprintf(stderr, "no cart was named: tovo -x mycart.kx runs mycart.kx\n");
+    exit(TOVO_EXIT_CANNOT_START);
+  }
+  if (load_working_cart(path) != 0) {
     tovo_report_load_failure(app.cart_name, path);
     printf("could not load %s\n", app.cart_name);
     fflush(stdout);

@@ -15,6 +15,8 @@ constexpr int32_t TOVO_CART_PNG_WIDTH = 160;
 constexpr int32_t TOVO_CART_PNG_HEIGHT = 205;
 constexpr int32_t TOVO_CART_PAYLOAD_SIZE = 32800;
 constexpr int32_t TOVO_CART_TEMPLATE_RESOURCE = 250;  // index in the data pod's resources
+// The trailer's bytes 1-5, the same in every picture cart.
+constexpr uint8_t TOVO_CART_TRAILER_MARKS[] = {0, 2, 4, 'r', 0};
 
 // The cart picture template (160x205, 32-bit), set by whoever loads the
 // data pod's resources (null to forget it); the writer starts from an opaque
@@ -27,8 +29,9 @@ int save_tovo_cart_png(tovo_cart* cart, const char* path);
 
 // A new cart or null; the picture-cart reason code in disk_state: 0 loaded,
 // 1 not a PNG picture, 2 no file, 3 future version without accept_future,
-// 4 digest mismatch, 5 wrong picture size. A stored digest of zeros is not
-// checked.
+// 4 digest mismatch, 5 wrong picture size, 6 a picture that holds no cart
+// (neither the trailer's marks nor the digest of its image; nothing is
+// printed). A stored digest of zeros is not checked.
 tovo_cart* load_tovo_cart_png_from_file(tarq_file* f);
 // As above from a file (or the virtual disk); the cart's label is then read
 // from the same file by the cart browser's label routine.

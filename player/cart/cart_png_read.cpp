@@ -30,17 +30,32 @@ void recover_payload(const tarq_bitmap* picture, uint8_t* payload) {
   }
 }
 
-// The stored digest matches the image, or is all zeros.
-bool digest_accepted(const uint8_t* payload) {
+// The stored digest matches the image.
+bool digest_matches(const uint8_t* payload) {
   const uint8_t* stored = payload + TOVO_CART_IMAGE_SIZE + 6;
-  bool zero = true;
-  for (int32_t i = 0; i < 20; i++) zero = zero && stored[i] == 0;
-  if (zero) return true;
   char digest[TARQ_SHA1_TEXT_SIZE];
   char expected[TARQ_SHA1_TEXT_SIZE];
   tarq_sha1(payload, TOVO_CART_IMAGE_SIZE, digest);
   for (int32_t i = 0; i < 20; i++) snprintf(expected + i * 2, 3, "%02x", stored[i]);
   return memcmp(digest, expected, 40) == 0;
+}
+
+bool digest_is_zero(const uint8_t* payload) {
+  const uint8_t* stored = payload + TOVO_CART_IMAGE_SIZE + 6;
+  for (int32_t i = 0; i < 20; i++)
+    if (stored[i] != 0) return false;
+  return true;
+}
+
+// A picture of the cart's size that holds no cart: its trailer has neither
+// the marks every cart's has nor a digest that is zero or the digest of its
+// image. Such a picture would otherwise be read as a cart of whatever
+// version its pixels give (most often a "future" one) and then as a damaged
+// one. (A trailer of zeros is a cart's whose digest was left out.)
+bool holds_no_cart(const uint8_t* payload) {
+  const uint8_t* marks = payload + TOVO_CART_IMAGE_SIZE + 1;
+  return memcmp(marks, TOVO_CART_TRAILER_MARKS, sizeof TOVO_CART_TRAILER_MARKS) != 0 && !digest_is_zero(payload) &&
+         !digest_matches(payload);
 }
 
 tovo_cart* cart_from_picture(const tarq_bitmap* picture) {
@@ -51,6 +66,12 @@ tovo_cart* cart_from_picture(const tarq_bitmap* picture) {
     return nullptr;
   }
   recover_payload(picture, payload);
+  if (holds_no_cart(payload)) {
+    disk_state.png_cart_reason = TOVO_PNG_CART_NO_CART;
+    tarq_destroy_tovo_cart(cart);
+    tarq_free(payload);
+    return nullptr;
+  }
   cart->version = payload[TOVO_CART_IMAGE_SIZE];
   if (cart->version > TOVO_CART_VERSION) {
     if (!cconfig.accept_future) {
@@ -65,7 +86,7 @@ tovo_cart* cart_from_picture(const tarq_bitmap* picture) {
     show_message("loading future cart version", 1500);
   }
   load_tovo_cart_32k(cart, payload);
-  if (!digest_accepted(payload)) {
+  if (!digest_is_zero(payload) && !digest_matches(payload)) {
     tovo_print_col("cartridge data is corrupted", CONSOLE_COLOUR);
     disk_state.png_cart_reason = TOVO_PNG_CART_CORRUPT;
     tarq_destroy_tovo_cart(cart);

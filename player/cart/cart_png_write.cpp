@@ -27,9 +27,7 @@ void fill_trailer(uint8_t* payload) {
   uint8_t* t = payload + TOVO_CART_IMAGE_SIZE;
   memset(t, 0, TOVO_CART_PAYLOAD_SIZE - TOVO_CART_IMAGE_SIZE);
   t[0] = TOVO_CART_VERSION;
-  t[2] = 2;
-  t[3] = 4;
-  t[4] = 'r';
+  memcpy(t + 1, TOVO_CART_TRAILER_MARKS, sizeof TOVO_CART_TRAILER_MARKS);
   char digest[TARQ_SHA1_TEXT_SIZE];
   tarq_sha1(payload, TOVO_CART_IMAGE_SIZE, digest);
   for (int32_t i = 0; i < 20; i++)

@@ -1,4 +1,6 @@
 // Reading a cart under the forms of its name.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -15,11 +17,22 @@ namespace {
 bool name_has(const char* name, const char* part) { return tarq_strcasestr(name, part) != nullptr; }
 
 // The cart under one name form, made the working cart; false when none reads.
+// The first form that names an existing file and fails gives the load's
+// diagnosis, so that the reason is told without reading the file again.
 bool try_form(const char* form) {
   tovo_cart* cart = load_tovo_cart_any_format(form);
-  if (!cart) return false;
-  prepare_loaded_cart(cart, form);
-  return true;
+  if (cart) {
+    prepare_loaded_cart(cart, form);
+    return true;
+  }
+  struct stat st;
+  tovo_load_diagnosis& d = disk_state.diagnosis;
+  if (d.path[0] == 0 && stat(form, &st) == 0 && S_ISREG(st.st_mode)) {
+    tarq_strcpy(d.path, form);
+    d.text_cart_reason = disk_state.text_cart_reason;
+    d.png_cart_reason = disk_state.png_cart_reason;
+  }
+  return false;
 }
 
 bool search_stops() {
@@ -43,6 +56,7 @@ tovo_cart* load_tovo_cart_any_format(const char* path) {
 }
 
 int load_working_cart(const char* path) {
+  disk_state.diagnosis = tovo_load_diagnosis{};
   if (!path) return 1;
   if (try_form(path)) return 0;
   if (disk_state.text_cart_reason == TOVO_TEXT_CART_FUTURE) return 1;

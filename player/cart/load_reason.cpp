@@ -11,26 +11,36 @@
 #include "player/cart/disk.h"
 #include "player/cart/disk_state.h"
 
+namespace {
+
+// The reason the readers gave for the file the load diagnosed (the readers
+// are not run again: what they print would repeat).
+const char* reason_of(const tovo_load_diagnosis& d) {
+  if (d.text_cart_reason == TOVO_TEXT_CART_FUTURE || d.png_cart_reason == TOVO_PNG_CART_FUTURE)
+    return "it was made for a newer version of the console (-accept_future 1 loads it)";
+  if (d.text_cart_reason == TOVO_TEXT_CART_TOO_LONG) return "its code is over the size limit";
+  if (d.text_cart_reason == TOVO_TEXT_CART_NO_CODE)
+    return "its text stands before any section (a text cart's code follows a line __lua__)";
+  if (d.png_cart_reason == TOVO_PNG_CART_WRONG_SIZE) return "it is a picture of the wrong size (not 160x205)";
+  if (d.png_cart_reason == TOVO_PNG_CART_CORRUPT) return "it is a damaged picture cart";
+  if (d.png_cart_reason == TOVO_PNG_CART_NO_CART) return "it is a picture that holds no cart";
+  return "it is not a cart (a text cart, picture cart, .rom or .lua file)";
+}
+
+}  // namespace
+
 const char* tovo_cart_load_reason(const char* path) {
   struct stat st;
-  if (!path || stat(path, &st) != 0) return "there is no such file";
+  const tovo_load_diagnosis& d = disk_state.diagnosis;
+  if (!path || !path[0]) return "no cart was named";
+  if (stat(path, &st) != 0) return d.path[0] ? reason_of(d) : "there is no such file";
   if (S_ISDIR(st.st_mode)) return "it is a folder";
+  if (!S_ISREG(st.st_mode)) return "it is not a plain file";
   FILE* f = fopen(path, "rb");
   if (!f) return "the file cannot be read";
   fclose(f);
   if (st.st_size == 0) return "the file is empty";
-  // Read once more, alone, for the readers' own reason codes.
-  tovo_cart* cart = load_tovo_cart_any_format(path);
-  if (cart) {
-    tarq_destroy_tovo_cart(cart);
-    return "it reads as a cart now";
-  }
-  if (disk_state.text_cart_reason == TOVO_TEXT_CART_FUTURE || disk_state.png_cart_reason == TOVO_PNG_CART_FUTURE)
-    return "it was made for a newer version of the console (-accept_future 1 loads it)";
-  if (disk_state.text_cart_reason == TOVO_TEXT_CART_TOO_LONG) return "its code is over the size limit";
-  if (disk_state.png_cart_reason == TOVO_PNG_CART_WRONG_SIZE) return "it is a picture of the wrong size (not 160x205)";
-  if (disk_state.png_cart_reason == TOVO_PNG_CART_CORRUPT) return "it is a damaged picture cart";
-  return "it is not a cart (a text cart, picture cart, .rom or .lua file)";
+  return reason_of(d);
 }
 
 void tovo_report_load_failure(const char* name, const char* path) {

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/data/gfx.h"
+#include "engine/formats/png.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb.h"
@@ -52,6 +54,11 @@ std::string log_text(const tovo_test::temp_dir& home) {
   return text;
 }
 
+std::string cart_output(const run_result& r) {
+  size_t start_at = r.out.find("\n\n");
+  return start_at == std::string::npos ? r.out : r.out.substr(start_at + 2);
+}
+
 struct player : ::testing::Test {
   void SetUp() override {
     binary = env_or("TOVO_BINARY", TOVO_TEST_BINARY);
@@ -83,30 +90,72 @@ TEST_F(player, ExecWithAMissingCartEndsWithStatusOne) {
 
 // The console says only "could not load"; the reason goes to standard
 // error and the log.
+// Each diagnosis is given once: the readers are not run again to find it.
 TEST_F(player, ExecTellsWhyACartDoesNotLoad) {
   tovo_test::temp_dir home, carts;
-  std::string empty = carts.file("empty.kx"), text = carts.file("notes.kx");
+  std::string empty = carts.file("empty.kx"), text = carts.file("notes.kx"), photo = carts.file("photo.png"),
+              codeless = carts.file("codeless.kx");
   ASSERT_TRUE(tovo_test::write_file(empty, ""));
   ASSERT_TRUE(tovo_test::write_file(text, "shopping list\n"));
+  // A text cart whose code stands where no section has begun.
+  ASSERT_TRUE(tovo_test::write_file(codeless, "tovo cartridge // tovo.invalid\nversion 34\nprinth('lost')\n"));
+  // A picture of the cart's size that holds no cart.
+  tarq_bitmap* picture = tarq_create_bitmap(160, 205, 32);
+  ASSERT_TRUE(picture);
+  uint32_t* px = reinterpret_cast<uint32_t*>(picture->pixels);
+  for (uint32_t i = 0; i < 160 * 205; i++) px[i] = 0xff000000u | (i * 2654435761u >> 8);
+  ASSERT_EQ(tarq_save_png(photo.c_str(), picture), 0);
+  tarq_destroy_bitmap(picture);
   const struct {
     std::string cart;
+    std::vector<std::string> switches;
     const char* reason;
   } cases[] = {
-      {"/no/such/cart.kx", "there is no such file"},
-      {empty, "the file is empty"},
-      {text, "it is not a cart"},
-      {cart("future.kx"), "made for a newer version"},
+      {"/no/such/cart.kx", {}, "there is no such file"},
+      {empty, {}, "the file is empty"},
+      {text, {}, "it is not a cart"},
+      {cart("future.kx"), {}, "made for a newer version"},
+      {photo, {}, "it is a picture that holds no cart"},
+      {photo, {"-accept_future", "1"}, "it is a picture that holds no cart"},
+      {codeless, {}, "its text stands before any section (a text cart's code follows a line __lua__)"},
   };
   for (const auto& c : cases) {
-    run_result r = run_headless(binary, {"-x", c.cart}, home);
+    std::vector<std::string> args = c.switches;
+    args.insert(args.end(), {"-x", c.cart});
+    run_result r = run_headless(binary, args, home);
     EXPECT_EQ(r.status, 1) << c.cart;
     EXPECT_NE(r.out.find("could not load " + c.cart + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("cartridge data is corrupted"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("future version: "), r.out.rfind("future version: ")) << r.out;  // once at most
     std::string err;
     tovo_test::read_file(home.file("stderr.txt"), &err);
-    EXPECT_NE(err.find("could not load " + c.cart + ": "), std::string::npos) << err;
+    const std::string line = "could not load " + c.cart + ": ";
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_EQ(err.find(line), err.rfind(line)) << err;
     EXPECT_NE(err.find(c.reason), std::string::npos) << err;
     EXPECT_NE(log_text(home).find(c.reason), std::string::npos) << c.cart;
   }
+}
+
+// -x without a cart says that none was named.
+TEST_F(player, ExecWithoutACartSaysNoneWasNamed) {
+  tovo_test::temp_dir home;
+  run_result r = run_headless(binary, {"-x"}, home);
+  EXPECT_EQ(r.status, 1);
+  std::string err;
+  tovo_test::read_file(home.file("stderr.txt"), &err);
+  EXPECT_EQ(err, "no cart was named: tovo -x mycart.kx runs mycart.kx\n");
+}
+
+// A text cart written without its version line (a section name right after
+// the header) runs its code as a cart of the current version.
+TEST_F(player, TextCartWithoutItsVersionLineRuns) {
+  tovo_test::temp_dir home;
+  std::string path = home.file("nover.kx");
+  ASSERT_TRUE(tovo_test::write_file(path, "tovo cartridge // tovo.invalid\n__lua__\nprinth('ran')\n"));
+  run_result r = run_headless(binary, {"-x", path}, home);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(cart_output(r), "ran\n") << r.out;
 }
 
 // The -p switch gives the cart its parameter string.
@@ -144,11 +193,6 @@ TEST_F(player, ExecRunsACartAndShutsDownCleanly) {
 }
 
 // The lines after the "RUNNING" line and the console's empty line.
-std::string cart_output(const run_result& r) {
-  size_t start_at = r.out.find("\n\n");
-  return start_at == std::string::npos ? r.out : r.out.substr(start_at + 2);
-}
-
 TEST_F(player, FramesAndTimeAtThirtyASecond) {
   tovo_test::temp_dir home;
   run_result r = run_headless(binary, {"-x", cart("frames.kx")}, home);

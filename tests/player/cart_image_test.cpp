@@ -1,8 +1,10 @@
 // Cart images, picture carts, ROM files and the cart hash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -194,6 +196,7 @@ TEST(PictureCart, ReasonCodes) {
   std::vector<uint8_t> good(TOVO_CART_PAYLOAD_SIZE);
   ASSERT_EQ(save_tovo_cart_32k(source.get(), good.data()), 0);
   good[0x8000] = 34;
+  std::copy(std::begin(TOVO_CART_TRAILER_MARKS), std::end(TOVO_CART_TRAILER_MARKS), good.begin() + 0x8001);
   { std::ofstream(dir.file("text.kx.png")) << "not a picture at all"; }
   write_picture(dir.file("short.kx.png"), good, 160, 204);
   std::vector<uint8_t> future = good;
@@ -211,6 +214,11 @@ TEST(PictureCart, ReasonCodes) {
   std::vector<uint8_t> unsigned_edit = good;
   unsigned_edit[0x100] ^= 1;
   write_picture(dir.file("unsigned.kx.png"), unsigned_edit);
+  // Any picture of the size: a trailer of noise, neither marks nor digest.
+  std::vector<uint8_t> noise(TOVO_CART_PAYLOAD_SIZE);
+  for (size_t i = 0; i < noise.size(); i++) noise[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+  noise[0x8000] = 240;
+  write_picture(dir.file("photo.kx.png"), noise);
 
   struct row {
     const char* name;
@@ -220,7 +228,7 @@ TEST(PictureCart, ReasonCodes) {
       {"missing.kx.png", TOVO_PNG_CART_NO_FILE},  {"text.kx.png", TOVO_PNG_CART_NOT_PNG},
       {"short.kx.png", TOVO_PNG_CART_WRONG_SIZE}, {"future.kx.png", TOVO_PNG_CART_FUTURE},
       {"edited.kx.png", TOVO_PNG_CART_CORRUPT},   {"signed.kx.png", TOVO_PNG_CART_OK},
-      {"unsigned.kx.png", TOVO_PNG_CART_OK},
+      {"unsigned.kx.png", TOVO_PNG_CART_OK},      {"photo.kx.png", TOVO_PNG_CART_NO_CART},
   };
   for (const row& r : rows) {
     cart_ptr cart(load_tovo_cart_png(dir.file(r.name).c_str()));
@@ -235,6 +243,15 @@ TEST(PictureCart, ReasonCodes) {
   EXPECT_EQ(console.lines(), "future version: 35\n");
   cart_ptr edited_cart(load_tovo_cart_png(dir.file("edited.kx.png").c_str()));
   EXPECT_EQ(console.lines(), "cartridge data is corrupted\n");
+  // A picture that holds no cart is neither a future cart nor a damaged one,
+  // with or without accept_future; the reader prints nothing for it.
+  for (int accept : {0, 1}) {
+    cconfig.accept_future = accept;
+    cart_ptr photo(load_tovo_cart_png(dir.file("photo.kx.png").c_str()));
+    EXPECT_EQ(disk_state.png_cart_reason, TOVO_PNG_CART_NO_CART);
+    EXPECT_EQ(console.lines(), "");
+  }
+  cconfig.accept_future = 0;
 
   cconfig.accept_future = 1;
   cart_ptr accepted(load_tovo_cart_png(dir.file("future.kx.png").c_str()));
