@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,16 @@ void tarq_set_window_title(const char* text) {
   if (text != tarq_state.window_title) snprintf(tarq_state.window_title, sizeof(tarq_state.window_title), "%s", text);
   tarq_state.window_title_ptr = tarq_state.window_title;
   if (tarq_window.sdl_window) SDL_SetWindowTitle(tarq_window.sdl_window, tarq_state.window_title);
+}
+
+// Everything the program keeps (settings, the log, cart data) lives in the
+// application folder: when it cannot be made, standard error says so at once.
+static void check_application_folder() {
+  char folder[TARQ_PATH_MAX];
+  if (tarq_prefix_with_appdata_path("", folder) != 0 || !folder[0]) return;  // no HOME: the working folder
+  if (tarq_make_folders(folder) == 0) return;
+  fprintf(stderr, "** warning: no permanent storage: the folder %s cannot be made (%s); nothing will be kept\n", folder,
+          strerror(errno));
 }
 
 static void open_log() {
@@ -112,6 +123,7 @@ int tarq_init() {
   bool have_arguments = tarq_loop.tarq_argc > 0 && tarq_loop.tarq_argv;
   if (have_arguments) tarq_process_arguments(tarq_loop.tarq_argc, tarq_loop.tarq_argv);
 
+  check_application_folder();
   open_log();
   tarq_debug(">tarq_init\n");
   tarq_debug("platform: Linux\n");

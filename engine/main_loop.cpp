@@ -73,7 +73,8 @@ static void report_perf_timing() {
   }
 }
 
-// The frame's first steps: events, the GUI pass, the mouse and the music fade.
+// The frame's first steps: events, the GUI pass, the mouse, the music fade
+// and reaping a desktop opener that has ended.
 static int frame_first_steps() {
   int result = tarq_handle_system_messages();
   if (!tarq_loop.tarq_processing_gui) {
@@ -83,6 +84,7 @@ static int frame_first_steps() {
   }
   tarq_get_mouse(&tarq_loop.tarq_last_mouse_x, &tarq_loop.tarq_last_mouse_y, nullptr);
   if (tarq_sound_engine.update_music_fading) tarq_sound_engine.update_music_fading();
+  tarq_opener_running();
   return result;
 }
 

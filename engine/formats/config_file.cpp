@@ -9,6 +9,7 @@
 #include "engine/formats/config_file.h"
 #include "engine/formats/sha1.h"
 #include "engine/io/file.h"
+#include "engine/io/regular_file.h"
 #include "engine/io/replace.h"
 #include "engine/log.h"
 #include "engine/log_format.h"
@@ -24,6 +25,9 @@ tarq_save_config_func tarq_save_config_hook = nullptr;
 
 constexpr const char* CONFIG_NAME = "config.txt";
 constexpr int LINE_LIMIT = 255;
+// The file the engine writes is a few KiB; one larger than this is no
+// configuration.
+constexpr int64_t CONFIG_FILE_MAX = 1 << 20;
 
 void log_format(const char* fmt, ...) {
   va_list args;
@@ -32,13 +36,25 @@ void log_format(const char* fmt, ...) {
   va_end(args);
 }
 
-// The SHA-1 of the stdio file at `path`, or an empty text when it cannot be read.
-void hash_file(const char* path, char* out) {
+// The SHA-1 of the file at `path`, or an empty text when it cannot be read;
+// the TARQ_OPEN_* status of the file.
+int32_t hash_file(const char* path, char* out) {
   out[0] = 0;
-  tarq_file* f = tarq_load_file(path);
-  if (!f) return;
+  int32_t status = TARQ_OPEN_MISSING;
+  tarq_file* f = tarq_load_file(path, CONFIG_FILE_MAX, &status);
+  if (!f) return status;
   tarq_sha1(f->data, static_cast<size_t>(f->size), out);
   tarq_fclose(f);
+  return TARQ_OPEN_OK;
+}
+
+// Something at `path` that is not read as a configuration: a FIFO, a device
+// or a file too large. It is said on standard error and left as it is.
+void report_refused(const char* path, int32_t status) {
+  char text[TARQ_PATH_MAX + 128];
+  snprintf(text, sizeof text, "config.txt: %s is not read or written: %s\n", path, tarq_open_status_text(status));
+  tarq_debug(text);
+  fputs(text, stderr);
 }
 
 int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -159,17 +175,21 @@ void take_line(const char* line) {
   }
 }
 
-// Opens the first "config.txt" found and remembers its path: a stdio file in
-// the application folder, else the virtual disk's, else the program folder's.
-tarq_file* open_config(const char* app_path, const char* program_path, char* path) {
-  tarq_file* f = app_path ? tarq_fopen(app_path, "rb") : nullptr;
-  if (f) {
-    snprintf(path, TARQ_PATH_MAX, "%s", app_path);
-    return f;
-  }
-  f = program_path ? tarq_fopen(program_path, "rb") : nullptr;
-  if (f) snprintf(path, TARQ_PATH_MAX, "%s", program_path);
+tarq_file* open_one_config(const char* at, char* path) {
+  if (!at) return nullptr;
+  int32_t status = TARQ_OPEN_MISSING;
+  tarq_file* f = tarq_fopen_read(at, CONFIG_FILE_MAX, &status);
+  if (f) snprintf(path, TARQ_PATH_MAX, "%s", at);
+  else if (status != TARQ_OPEN_MISSING) report_refused(at, status);
   return f;
+}
+
+// Opens the first "config.txt" found and remembers its path: a regular file
+// in the application folder, else the virtual disk's, else the program
+// folder's.
+tarq_file* open_config(const char* app_path, const char* program_path, char* path) {
+  tarq_file* f = open_one_config(app_path, path);
+  return f ? f : open_one_config(program_path, path);
 }
 
 }  // namespace
@@ -278,7 +298,11 @@ int tarq_config_save() {
   char path[TARQ_PATH_MAX];
   if (tarq_prefix_with_appdata_path(CONFIG_NAME, path) != 0) return TARQ_CONFIG_NOT_WRITTEN;
   char now[TARQ_SHA1_TEXT_SIZE];
-  hash_file(path, now);
+  int32_t status = hash_file(path, now);
+  if (status == TARQ_OPEN_NOT_REGULAR || status == TARQ_OPEN_TOO_LARGE) {
+    log_format("could not write %s: %s\n", path, tarq_open_status_text(status));
+    return TARQ_CONFIG_NOT_WRITTEN;
+  }
   // A file changed by hand since it was read is left as it is.
   if (now[0] && cconfig.config_sha1[0] && strcmp(now, cconfig.config_sha1) != 0) return TARQ_CONFIG_CHANGED_BY_HAND;
 

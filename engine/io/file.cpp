@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/io/regular_file.h"
 #include "engine/tracked_mem.h"
 
 namespace {
@@ -24,17 +25,43 @@ size_t byte_count(size_t size, size_t count) {
   return __builtin_mul_overflow(size, count, &n) ? SIZE_MAX : n;
 }
 
+tarq_file* stdio_stream(FILE* fp) {
+  if (!fp) return nullptr;
+  tarq_file* f = static_cast<tarq_file*>(tarq_calloc(sizeof(tarq_file)));
+  if (!f) {
+    fclose(fp);
+    return nullptr;
+  }
+  f->kind = TARQ_FILE_STDIO;
+  f->fp = fp;
+  return f;
+}
+
+// A regular file on disk, else (when nothing of that name opens) the
+// virtual disk's file.
+tarq_file* open_for_reading(const char* path, const char* mode, int64_t max_size, int32_t* status) {
+  int32_t why = TARQ_OPEN_MISSING;
+  tarq_file* f = stdio_stream(tarq_open_regular_file(path, mode, max_size, &why));
+  if (!f && why == TARQ_OPEN_MISSING) {
+    f = tarq_fopen_vdisk(path, mode);
+    if (f) why = TARQ_OPEN_OK;
+  }
+  if (status) *status = f ? TARQ_OPEN_OK : why;
+  return f;
+}
+
 }  // namespace
 
 tarq_file* tarq_fopen(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
-  tarq_file* f = static_cast<tarq_file*>(tarq_calloc(sizeof(tarq_file)));
-  if (!f) return nullptr;
-  f->kind = TARQ_FILE_STDIO;
-  f->fp = fopen(path, mode);
-  if (f->fp) return f;
-  tarq_free(f);
-  return mode[0] == 'r' ? tarq_fopen_vdisk(path, mode) : nullptr;
+  if (mode[0] == 'r') return open_for_reading(path, mode, TARQ_OPEN_ANY_SIZE, nullptr);
+  return stdio_stream(fopen(path, mode));
+}
+
+tarq_file* tarq_fopen_read(const char* path, int64_t max_size, int32_t* status) {
+  if (status) *status = TARQ_OPEN_MISSING;
+  if (!path) return nullptr;
+  return open_for_reading(path, "rb", max_size, status);
 }
 
 tarq_file* tarq_fclose(tarq_file* f) {
@@ -182,9 +209,9 @@ constexpr size_t CHUNK = 65536;
 
 }  // namespace
 
-tarq_file* tarq_load_file(const char* path) {
+tarq_file* tarq_load_file(const char* path, int64_t max_size, int32_t* status) {
   if (!path) return nullptr;
-  FILE* fp = fopen(path, "rb");
+  FILE* fp = tarq_open_regular_file(path, "rb", max_size, status);
   if (!fp) return nullptr;
   tarq_file* buffer = tarq_create_buffer(1024);
   void* chunk = tarq_malloc(CHUNK);

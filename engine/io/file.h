@@ -29,7 +29,13 @@ constexpr int TARQ_VDISK_MAX_FILES = 512;
 int vdisk_files();             // files on the virtual disk
 tarq_file* vdisk_file(int i);  // the i-th, null outside 0..vdisk_files()-1
 
+// A mode that begins with 'r' opens only a regular file, without waiting on
+// a FIFO (engine/io/regular_file.h); when nothing of that name opens, the
+// virtual disk's file of that name.
 tarq_file* tarq_fopen(const char* path, const char* mode);
+// The same for readers of outside data whose format allows at most max_size
+// bytes; *status (when given) is a TARQ_OPEN_* code.
+tarq_file* tarq_fopen_read(const char* path, int64_t max_size, int32_t* status = nullptr);
 tarq_file* tarq_fopen_vdisk(const char* path, const char* mode);
 tarq_file* tarq_fclose(tarq_file* f);
 int vdisk_file_owned(const tarq_file* f);
@@ -55,6 +61,7 @@ inline int32_t tarq_fix_int32(int32_t v) { return v; }
 inline uint16_t tarq_fix_uint16(uint16_t v) { return v; }
 inline int16_t tarq_fix_int16(int16_t v) { return v; }
 
-// Whole files: tarq_load_file reads a real file (no virtual disk) into a new
-// memory buffer, position at the end.
-tarq_file* tarq_load_file(const char* path);
+// Whole files: tarq_load_file reads a regular file of at most max_size bytes
+// (no virtual disk) into a new memory buffer, position at the end; *status
+// (when given) is a TARQ_OPEN_* code.
+tarq_file* tarq_load_file(const char* path, int64_t max_size = INT64_MAX, int32_t* status = nullptr);

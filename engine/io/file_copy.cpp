@@ -5,6 +5,7 @@
 
 #include "engine/io/file.h"
 #include "engine/io/path.h"
+#include "engine/io/regular_file.h"
 #include "engine/io/replace.h"
 #include "engine/tracked_mem.h"
 
@@ -16,7 +17,7 @@ constexpr size_t CHUNK = 65536;
 
 int tarq_copy_file(const char* from, const char* to) {
   if (!from || !to) return 1;
-  FILE* in = fopen(from, "rb");
+  FILE* in = tarq_open_regular_file(from, "rb", TARQ_OPEN_ANY_SIZE, nullptr);
   if (!in) return 1;
   char temp[TARQ_PATH_MAX];
   tarq_file* out = tarq_open_replacement(to, temp);

@@ -19,6 +19,9 @@ int tarq_prefix_with_desktop_path(const char* name, char* out);
 int tarq_prefix_with_current_path(const char* name, char* out);
 
 int tarq_mkdir(const char* path);
+// Makes the folder with every missing folder above it: 0 when the folder is
+// there afterwards, else 1.
+int tarq_make_folders(const char* path);
 // Makes the folder that holds the file at path when it is missing (one
 // level: a fresh home has no desktop folder).
 void tarq_make_parent_folder(const char* path);
@@ -56,7 +59,18 @@ int tarq_has_clipboard_text();
 int tarq_load_clipboard_from_file(const char* path);
 
 // External commands, started with an argument vector (never a shell).
-void tarq_launch_html(const char* target);
+// The desktop opener runs in the background, one at a time and at most
+// TARQ_OPENERS_PER_MINUTE starts in any minute: a call while it runs, or past
+// that count, is dropped (and logged), so a cart that calls it in a loop
+// cannot flood the desktop with windows.
+constexpr int32_t TARQ_OPENERS_PER_MINUTE = 4;
+enum : int { TARQ_LAUNCH_STARTED = 0, TARQ_LAUNCH_BUSY = 1, TARQ_LAUNCH_REFUSED = 2 };
+int tarq_launch_html(const char* target);
+// Whether the last opener still runs; one that has ended is reaped (the main
+// loop asks once a frame, so none is left a zombie).
+int tarq_opener_running();
+// Waits for a running opener and forgets the starts counted so far.
+void tarq_forget_openers();
 // Fetches a URL into a file with the limits of TARQ_FETCH_DEFAULTS
 // (engine/platform/fetch.h): 0 when the body arrived, 1 otherwise (the file
 // is then removed).

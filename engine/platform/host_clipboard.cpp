@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/io/regular_file.h"
 #include "engine/platform/host.h"
 #include "engine/tracked_mem.h"
 
@@ -43,7 +44,7 @@ int tarq_has_clipboard_text() {
 }
 
 int tarq_load_clipboard_from_file(const char* path) {
-  FILE* f = fopen(path, "rb");
+  FILE* f = tarq_open_regular_file(path, "rb", TARQ_OPEN_ANY_SIZE, nullptr);  // at most 1 MiB is read
   if (!f) return 1;
   char* text = static_cast<char*>(tarq_malloc(TARQ_CLIPBOARD_FILE_MAX + 1));
   if (!text) {

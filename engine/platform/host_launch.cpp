@@ -1,7 +1,7 @@
 // The desktop opener, started with posix_spawnp and an argument vector, never
 // through a shell, so nothing in a path or URL is ever run as a command (the
-// download command is started the same way, in fetch.cpp).
-#include <pthread.h>
+// download command is started the same way, in fetch.cpp). One opener runs at
+// a time, and only a few start in a minute.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "engine/log.h"
 #include "engine/log_format.h"
@@ -25,26 +26,57 @@ static pid_t spawn_command(char* const argv[], int* err) {
   return *err == 0 ? pid : -1;
 }
 
-static void* reap_child(void* arg) {
-  pid_t pid = static_cast<pid_t>((intptr_t)arg);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return nullptr;
+namespace {
+
+// The opener runs in the background, one at a time, and is reaped once it
+// has ended; the times of the last starts keep a cart that calls it in a
+// loop from flooding the desktop with windows.
+struct opener_record {
+  pid_t running = 0;
+  int64_t started_ms[TARQ_OPENERS_PER_MINUTE] = {};  // oldest first
+  int32_t starts = 0;                                // entries in use
+};
+opener_record opener;
+
+int64_t now_ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-// The opener runs in the background; a small detached thread waits for it
-// so that it leaves no zombie behind.
-static void reap_in_background(pid_t pid) {
-  pthread_t thread;
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  if (pthread_create(&thread, &attr, reap_child, reinterpret_cast<void*>(static_cast<intptr_t>(pid))) != 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
+// Whether one more start lies within the limit for the last minute.
+bool start_allowed(int64_t now) {
+  int32_t keep = 0;
+  for (int32_t i = 0; i < opener.starts; i++)
+    if (now - opener.started_ms[i] < 60000) opener.started_ms[keep++] = opener.started_ms[i];
+  opener.starts = keep;
+  return opener.starts < TARQ_OPENERS_PER_MINUTE;
+}
+
+void count_start(int64_t now) {
+  if (opener.starts < TARQ_OPENERS_PER_MINUTE) opener.started_ms[opener.starts++] = now;
+}
+
+}  // namespace
+
+int tarq_opener_running() {
+  if (opener.running <= 0) return 0;
+  int status = 0;
+  pid_t r;
+  while ((r = waitpid(opener.running, &status, WNOHANG)) < 0 && errno == EINTR) {
   }
-  pthread_attr_destroy(&attr);
+  if (r == 0) return 1;
+  opener.running = 0;  // ended and reaped (or no longer ours to wait for)
+  return 0;
+}
+
+void tarq_forget_openers() {
+  if (opener.running > 0) {
+    int status = 0;
+    while (waitpid(opener.running, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  opener = opener_record{};
 }
 
 static bool starts_with_scheme(const char* text, const char* scheme) {
@@ -69,8 +101,17 @@ static bool escape_web_target(const char* target, char* out, size_t size) {
   return true;
 }
 
-void tarq_launch_html(const char* target) {
-  if (!target) return;
+int tarq_launch_html(const char* target) {
+  if (!target) return TARQ_LAUNCH_REFUSED;
+  if (tarq_opener_running()) {
+    tarq_debug("launch: the opener still runs; not opened\n");
+    return TARQ_LAUNCH_BUSY;
+  }
+  int64_t now = now_ms();
+  if (!start_allowed(now)) {
+    tarq_debug("launch: too many openers this minute; not opened\n");
+    return TARQ_LAUNCH_BUSY;
+  }
   char arg[TARQ_PATH_MAX];
   bool fits;
   if (starts_with_scheme(target, "http")) {
@@ -83,13 +124,16 @@ void tarq_launch_html(const char* target) {
   }
   if (!fits) {
     tarq_debug("launch: target too long; not opened\n");
-    return;
+    return TARQ_LAUNCH_REFUSED;
   }
   tarq_logf("launch: [xdg-open \"%s\"] ", arg);
   char program[] = "xdg-open";
   char* argv[] = {program, arg, nullptr};
   int err = 0;
   pid_t pid = spawn_command(argv, &err);
-  if (pid > 0) reap_in_background(pid);
   tarq_logf("result: %d\n", err);
+  if (pid <= 0) return TARQ_LAUNCH_REFUSED;
+  opener.running = pid;
+  count_start(now);
+  return TARQ_LAUNCH_STARTED;
 }

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/config.h"
 #include "engine/io/file.h"
+#include "engine/io/regular_file.h"
 #include "engine/platform/host.h"
 #include "engine/tarq.h"
 
@@ -39,6 +41,23 @@ static const char* home_folder() {
 
 int tarq_mkdir(const char* path) { return mkdir(path, 0755); }
 
+int tarq_make_folders(const char* path) {
+  if (!path || !path[0]) return 1;
+  if (mkdir(path, 0755) != 0 && errno == ENOENT) {
+    char folder[TARQ_PATH_MAX];
+    if (snprintf(folder, sizeof folder, "%s", path) >= (int)sizeof folder) return 1;
+    for (char* p = folder + 1; *p; p++) {
+      if (*p != '/') continue;
+      *p = 0;
+      mkdir(folder, 0755);
+      *p = '/';
+    }
+    mkdir(folder, 0755);
+  }
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode) ? 0 : 1;
+}
+
 void tarq_make_parent_folder(const char* path) {
   char folder[TARQ_PATH_MAX];
   if (snprintf(folder, sizeof folder, "%s", path) >= (int)sizeof folder) return;
@@ -51,7 +70,8 @@ void tarq_make_parent_folder(const char* path) {
 int tarq_remove(const char* path) { return remove(path); }
 
 int tarq_file_exists(const char* path) {
-  tarq_file* f = tarq_fopen(path, "rb");
+  if (tarq_path_opens(path)) return 1;  // a folder or a FIFO too, unopened
+  tarq_file* f = tarq_fopen_vdisk(path, "rb");
   if (!f) return 0;
   tarq_fclose(f);
   return 1;
@@ -59,28 +79,21 @@ int tarq_file_exists(const char* path) {
 
 int tarq_prefix_with_appdata_path(const char* name, char* out) {
   if (setting_is_set(cconfig.home_path)) {
-    tarq_mkdir(cconfig.home_path);
+    tarq_make_folders(cconfig.home_path);
     return join_path(cconfig.home_path, name, out);
   }
   const char* home = home_folder();
   if (!home) return join_path("", name, out);
 
   char folder[TARQ_PATH_MAX];
-  int n = snprintf(folder, sizeof(folder), "%s/%s/", home, TARQ_APPDATA_FOLDER);
+  const char* title = tarq_state.app_title;
+  int n = title[0] ? snprintf(folder, sizeof(folder), "%s/%s/%s/", home, TARQ_APPDATA_FOLDER, title)
+                   : snprintf(folder, sizeof(folder), "%s/%s/", home, TARQ_APPDATA_FOLDER);
   if (n < 0 || n >= static_cast<int>(sizeof(folder))) {
     out[0] = 0;
     return 1;
   }
-  tarq_mkdir(folder);
-  const char* title = tarq_state.app_title;
-  if (title[0]) {
-    n = snprintf(folder, sizeof(folder), "%s/%s/%s/", home, TARQ_APPDATA_FOLDER, title);
-    if (n < 0 || n >= static_cast<int>(sizeof(folder))) {
-      out[0] = 0;
-      return 1;
-    }
-    tarq_mkdir(folder);
-  }
+  tarq_make_folders(folder);  // a HOME that does not exist yet is made too
   return join_path(folder, name, out);
 }
 

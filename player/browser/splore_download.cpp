@@ -10,6 +10,7 @@
 
 #include "engine/config.h"
 #include "engine/formats/lodepng_adapter.h"
+#include "engine/io/regular_file.h"
 #include "engine/platform/fetch.h"
 #include "engine/platform/host.h"
 #include "engine/tarq.h"
@@ -111,7 +112,7 @@ const char* splore_bbs_base() { return bbs_base; }
 bool check_bbs_file_ok(const char* path) {
   file_rule rule = rule_for(path);
   if (rule.refused) return false;
-  FILE* f = fopen(path, "rb");
+  FILE* f = tarq_open_regular_file(path, "rb", rule.max_bytes, nullptr);
   if (!f) return false;
   // One byte more than allowed tells a file that is too long.
   std::vector<uint8_t> bytes((size_t)rule.max_bytes + 1);

@@ -16,6 +16,7 @@
 #include "engine/formats/png.h"
 #include "engine/io/file.h"
 #include "engine/io/path.h"
+#include "engine/io/regular_file.h"
 #include "engine/log.h"
 #include "engine/log_format.h"
 #include "engine/platform/host.h"
@@ -250,7 +251,8 @@ int populate_splore_list_from_directory(splore_list* list, const char* folder) {
 }
 
 int populate_splore_list_from_text_file(splore_list* list, const char* path) {
-  FILE* f = fopen(path, "r");
+  // At most FAVOURITE_LINES reads of a line: a pipe or a device is no list.
+  FILE* f = tarq_open_regular_file(path, "r", TARQ_OPEN_ANY_SIZE, nullptr);
   if (!f) {
     tarq_logf("could not load favourites file: %s\n", path);
     return 1;

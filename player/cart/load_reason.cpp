@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "console/machine/cart.h"
+#include "engine/io/regular_file.h"
 #include "engine/log_format.h"
 #include "player/cart/disk.h"
 #include "player/cart/disk_state.h"
@@ -35,8 +36,9 @@ const char* tovo_cart_load_reason(const char* path) {
   if (!path || !path[0]) return "no cart was named";
   if (stat(path, &st) != 0) return d.path[0] ? reason_of(d) : "there is no such file";
   if (S_ISDIR(st.st_mode)) return "it is a folder";
-  if (!S_ISREG(st.st_mode)) return "it is not a plain file";
-  FILE* f = fopen(path, "rb");
+  int32_t status = TARQ_OPEN_MISSING;
+  FILE* f = tarq_open_regular_file(path, "rb", TARQ_OPEN_ANY_SIZE, &status);
+  if (status == TARQ_OPEN_NOT_REGULAR) return "it is not a regular file (a pipe or a device)";
   if (!f) return "the file cannot be read";
   fclose(f);
   if (st.st_size == 0) return "the file is empty";

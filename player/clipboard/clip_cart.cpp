@@ -8,6 +8,7 @@
 #include "console/run/code_tabs.h"
 #include "engine/io/file.h"
 #include "engine/io/path.h"
+#include "engine/io/regular_file.h"
 #include "engine/io/replace.h"
 #include "engine/platform/host.h"
 #include "player/cart/cart_png.h"
@@ -32,7 +33,7 @@ int32_t save_cart_to_clipboard(tovo_cart* cart) {
 }
 
 int32_t convert_binary_file_to_hex(const char* in_path, const char* out_path) {
-  FILE* in = fopen(in_path, "rb");
+  FILE* in = tarq_open_regular_file(in_path, "rb", TARQ_OPEN_ANY_SIZE, nullptr);  // at most CART_FILE_LIMIT is read
   if (!in) return 1;
   char temp[TARQ_PATH_MAX];
   tarq_file* replacement = tarq_open_replacement(out_path, temp);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -255,11 +257,56 @@ TEST_F(EngineConfigFile, FirstSaveCreatesTheFile) {
   EXPECT_NE(saved().find("mix_buffer_size 1024\n"), std::string::npos);
 }
 
-TEST_F(EngineConfigFile, UnwritableFolderWritesNothing) {
+// A folder that does not exist yet is made with its parents; one that cannot
+// be made (a file stands in its way) gets nothing.
+TEST_F(EngineConfigFile, MissingFolderIsMadeAndAnUnmakeableOneWritesNothing) {
   snprintf(cconfig.home_path, sizeof cconfig.home_path, "%s/missing/deeper", dir.path.c_str());
   tarq_config_keep_as_read();
-  tarq_config_save();
-  EXPECT_FALSE(tovo_test::file_exists(dir.file("missing/deeper/config.txt")));
+  EXPECT_EQ(tarq_config_save(), TARQ_CONFIG_SAVED);
+  EXPECT_TRUE(tovo_test::file_exists(dir.file("missing/deeper/config.txt")));
+
+  ASSERT_TRUE(tovo_test::write_file(dir.file("plain"), "a file"));
+  snprintf(cconfig.home_path, sizeof cconfig.home_path, "%s/plain/deeper", dir.path.c_str());
+  EXPECT_EQ(tarq_config_save(), TARQ_CONFIG_NOT_WRITTEN);
+  EXPECT_FALSE(tovo_test::file_exists(dir.file("plain/deeper/config.txt")));
+}
+
+// Something under the file's name that is no configuration (a FIFO, which
+// would keep the start waiting for a writer, a device, which reads without
+// end, or a file far larger than any configuration) is not read, is said on
+// standard error, and is left as it is at the save.
+TEST_F(EngineConfigFile, AFileThatIsNoConfigurationIsNeitherReadNorWritten) {
+  const std::string large = "sound_volume 7\n" + std::string(2 << 20, '/');
+  const struct {
+    const char* what;
+    std::function<int()> make;
+    const char* said;
+  } cases[] = {
+      {"fifo", [&] { return mkfifo(path.c_str(), 0644); }, "not a regular file"},
+      {"device", [&] { return symlink("/dev/zero", path.c_str()); }, "not a regular file"},
+      {"large", [&] { return tovo_test::write_file(path, large) ? 0 : 1; }, "larger than its format allows"},
+  };
+  for (const auto& c : cases) {
+    unlink(path.c_str());
+    ASSERT_EQ(c.make(), 0) << c.what;
+    struct stat before;
+    ASSERT_EQ(lstat(path.c_str(), &before), 0);
+    testing::internal::CaptureStderr();
+    tarq_config_load();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(path), std::string::npos) << c.what << ": " << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
+    EXPECT_EQ(cconfig.loaded, 0) << c.what;
+    EXPECT_EQ(cconfig.sound_volume, 256) << c.what;
+    EXPECT_TRUE(hooked_lines.empty()) << c.what;
+    tarq_config_keep_as_read();
+    EXPECT_EQ(tarq_config_save(), TARQ_CONFIG_NOT_WRITTEN) << c.what;
+    struct stat after;
+    ASSERT_EQ(lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
+    EXPECT_EQ(after.st_size, before.st_size) << c.what;
+  }
+  unlink(path.c_str());
 }
 
 TEST_F(EngineConfigFile, ProgramFolderFileIsReadAndTheSaveGoesToTheApplicationFolder) {

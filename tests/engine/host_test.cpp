@@ -152,6 +152,33 @@ TEST(Files, ExistenceOfFilesAndFolders) {
   EXPECT_TRUE(is_directory(dir.file("sub")));
   EXPECT_EQ(tarq_remove(dir.file("a.txt").c_str()), 0);
   EXPECT_FALSE(file_exists(dir.file("a.txt")));
+  // A FIFO is there, and asking does not wait for a writer.
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0644), 0);
+  EXPECT_EQ(tarq_file_exists(dir.file("pipe").c_str()), 1);
+}
+
+// The application folder is made with every folder above it that is
+// missing, from HOME or from the home setting.
+TEST_F(Folders, AppdataFolderIsMadeWithItsParents) {
+  tovo_test::temp_dir base;
+  std::string home = base.file("no/such/home");
+  tovo_test::scoped_env env("HOME", home.c_str());
+  ASSERT_EQ(tarq_prefix_with_appdata_path("config.txt", out), 0);
+  EXPECT_EQ(std::string(out), home + "/.halvorn/tovo/config.txt");
+  EXPECT_TRUE(is_directory(home + "/.halvorn/tovo"));
+
+  std::string setting = base.file("a/b/c");
+  snprintf(cconfig.home_path, sizeof(cconfig.home_path), "%s", setting.c_str());
+  ASSERT_EQ(tarq_prefix_with_appdata_path("config.txt", out), 0);
+  EXPECT_EQ(std::string(out), setting + "/config.txt");
+  EXPECT_TRUE(is_directory(setting));
+
+  EXPECT_EQ(tarq_make_folders(base.file("x/y/").c_str()), 0);
+  EXPECT_TRUE(is_directory(base.file("x/y")));
+  // A file in the way: the folder cannot be made.
+  ASSERT_TRUE(tovo_test::write_file(base.file("plain"), "a file"));
+  EXPECT_NE(tarq_make_folders(base.file("plain/sub").c_str()), 0);
+  EXPECT_NE(tarq_make_folders(base.file("plain").c_str()), 0);
 }
 
 // Directory search over a folder of a few files and a sub-folder.
@@ -259,7 +286,8 @@ TEST(Clipboard, SavedToAndLoadedFromFiles) {
 }
 
 // A stand-in command on PATH that appends each of its arguments on a line of
-// a record file, then an end line.
+// a record file, then an end line, then runs the given shell lines. Each test
+// starts with no desktop opener running or counted.
 struct FakeCommand : ::testing::Test {
   tovo_test::temp_dir bin;
   tovo_test::temp_dir work;
@@ -267,10 +295,13 @@ struct FakeCommand : ::testing::Test {
   std::unique_ptr<tovo_test::scoped_env> path_env;
   static constexpr const char* END = "--end of call--";
 
-  void install(const std::string& name) {
+  void SetUp() override { tarq_forget_openers(); }
+  void TearDown() override { tarq_forget_openers(); }
+
+  void install(const std::string& name, const std::string& then = "") {
     record = work.file(name + ".args");
     std::string script = "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo '" + std::string(END) +
-                         "'; } >> '" + record + "'\n";
+                         "'; } >> '" + record + "'\n" + then;
     std::string path = bin.file(name);
     tovo_test::write_file(path, script);
     chmod(path.c_str(), 0755);
@@ -329,6 +360,35 @@ TEST_F(FakeCommand, OpenerRefusesTargetsThatDoNotFit) {
   ASSERT_EQ(calls(), call_list{{"/fits"}});
   SDL_Delay(100);  // time for a stray call to show
   EXPECT_EQ(calls(), call_list{{"/fits"}});
+}
+
+// One opener runs at a time, and only a few start in a minute: a cart that
+// asks for it in a loop opens a window or two, not hundreds.
+TEST_F(FakeCommand, OneOpenerRunsAtATimeAndOnlyAFewStartAMinute) {
+  std::string release = work.file("release");
+  install("xdg-open", "until [ -e '" + release + "' ]; do sleep 0.01; done\n");
+  auto wait_until_ended = [] {
+    for (int i = 0; i < 3000 && tarq_opener_running(); i++) SDL_Delay(10);
+    ASSERT_EQ(tarq_opener_running(), 0);
+  };
+  EXPECT_EQ(tarq_launch_html("/first"), TARQ_LAUNCH_STARTED);
+  for (int i = 0; i < 200; i++) ASSERT_EQ(tarq_launch_html("/again"), TARQ_LAUNCH_BUSY) << i;
+  EXPECT_EQ(calls(), call_list{{"/first"}});
+  EXPECT_EQ(tarq_opener_running(), 1);
+
+  ASSERT_TRUE(tovo_test::write_file(release, ""));
+  call_list want = {{"/first"}};
+  for (int i = 1; i < TARQ_OPENERS_PER_MINUTE; i++) {
+    wait_until_ended();
+    std::string target = "/next" + std::to_string(i);
+    EXPECT_EQ(tarq_launch_html(target.c_str()), TARQ_LAUNCH_STARTED) << i;
+    want.push_back({target});
+  }
+  wait_until_ended();
+  // None runs, but this minute's starts are spent.
+  EXPECT_EQ(tarq_launch_html("/one/more"), TARQ_LAUNCH_BUSY);
+  EXPECT_EQ(calls(), want);
+  EXPECT_TRUE(tovo_test::children_named(getpid(), "xdg-open").empty()) << "an ended opener is reaped";
 }
 
 TEST_F(FakeCommand, OpenerNeverTakesATargetAsAnOption) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -158,6 +160,24 @@ TEST_F(Joystick, MappingFilesAreReadAndTheUserFileIsMade) {
   EXPECT_NE(logged.find(" added controller mapping: 0300"), std::string::npos);
   EXPECT_NE(logged.find(" failed to add controller mapping: not a mapping"), std::string::npos);
   EXPECT_EQ(logged.find("// x"), std::string::npos);
+}
+
+// A FIFO or a device under the mapping file's name is neither read (the
+// start would wait for a writer, or read without end) nor replaced.
+TEST_F(Joystick, AMappingFileThatIsNoRegularFileIsLeftAlone) {
+  std::string path = app_file("sdl_controllers.txt");
+  for (bool fifo : {true, false}) {
+    tarq_joystick_init();  // makes the folder and the file
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(fifo ? mkfifo(path.c_str(), 0644) : symlink("/dev/zero", path.c_str()), 0);
+    tarq_joystick_exit();
+    tarq_joystick_init();
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(fifo ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode)) << fifo;
+    tarq_joystick_exit();
+    unlink(path.c_str());
+  }
 }
 
 // The built-in table is a full set of Linux mapping strings (GUID, name,

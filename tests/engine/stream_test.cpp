@@ -2,6 +2,10 @@
 // writes, seeks, binary values, formatted output and whole files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +15,7 @@
 
 #include "engine/io/file.h"
 #include "engine/io/file_copy.h"
+#include "engine/io/regular_file.h"
 #include "engine/io/stream_values.h"
 #include "engine/tracked_mem.h"
 #include "tests/support/disk_full.h"
@@ -388,6 +393,49 @@ TEST_F(StreamFiles, CopyFileResults) {
   }
   EXPECT_EQ(read_file(old_file), "old bytes");
   EXPECT_FALSE(fs::exists(old_file + ".tmp"));
+}
+
+// Readers of outside data open only regular files: a FIFO (here one that a
+// writer holds open, so that even a blocking open would return), a device and
+// a folder are refused at once, without a read, and so is a file larger than
+// the reader allows.
+TEST_F(StreamFiles, ReadersOpenOnlyRegularFilesNoLargerThanTheyAllow) {
+  std::string fifo = (dir_ / "pipe.kx").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  std::string zero = (dir_ / "zero.kx").string();
+  ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+  std::string folder = (dir_ / "folder.kx").string();
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  std::string copy = (dir_ / "copy.kx").string();
+  for (const std::string& path : {fifo, zero, folder}) {
+    int32_t status = -1;
+    EXPECT_EQ(tarq_fopen(path.c_str(), "rb"), nullptr) << path;
+    EXPECT_EQ(tarq_fopen_read(path.c_str(), 1 << 20, &status), nullptr) << path;
+    EXPECT_EQ(status, TARQ_OPEN_NOT_REGULAR) << path;
+    EXPECT_EQ(tarq_load_file(path.c_str(), INT64_MAX, &status), nullptr) << path;
+    EXPECT_EQ(status, TARQ_OPEN_NOT_REGULAR) << path;
+    EXPECT_EQ(tarq_copy_file(path.c_str(), copy.c_str()), 1) << path;
+    EXPECT_FALSE(fs::exists(copy)) << path;
+  }
+  close(writer);
+
+  std::string ten = write_file("ten.txt", "0123456789");
+  int32_t status = -1;
+  EXPECT_EQ(tarq_fopen_read(ten.c_str(), 9, &status), nullptr);
+  EXPECT_EQ(status, TARQ_OPEN_TOO_LARGE);
+  EXPECT_EQ(tarq_load_file(ten.c_str(), 9, &status), nullptr);
+  EXPECT_EQ(status, TARQ_OPEN_TOO_LARGE);
+  tarq_file* f = tarq_fopen_read(ten.c_str(), 10, &status);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(status, TARQ_OPEN_OK);
+  char text[16] = {};
+  EXPECT_EQ(tarq_fread(text, 1, sizeof text, f), 10u);
+  EXPECT_STREQ(text, "0123456789");
+  tarq_fclose(f);
+  EXPECT_EQ(tarq_fopen_read((dir_ / "missing.txt").c_str(), 10, &status), nullptr);
+  EXPECT_EQ(status, TARQ_OPEN_MISSING);
 }
 
 TEST_F(StreamFiles, WritingNeverFallsBackToTheVirtualDisk) {
