@@ -35,6 +35,7 @@ struct tovo_disk_state {
   char cart_filename[TARQ_PATH_MAX];  // the current cart file, empty when none
   char saved_hash[TOVO_HASH_SIZE];    // hash_cart after loading or the last save
   char load_hash[TOVO_HASH_SIZE];     // hash_cart of the cart as it was read
+  char cstore_hash[TOVO_HASH_SIZE];   // names the working cart's own sandboxed cstore file
   char gscf_buffer[TARQ_PATH_MAX];    // the last sandboxed cstore file name built
   int32_t edit_flag;                  // set by a sprite-sheet backup
 
