@@ -315,7 +315,7 @@ TEST_F(cart_storage, CartDataAutosaveWhileDirty) {
 
   // A failed write keeps the data dirty.
   run_cart();
-  snprintf(disk_state.cdata_path, sizeof disk_state.cdata_path, "%s", file("no/such/").c_str());
+  snprintf(shell.cdata_path, sizeof shell.cdata_path, "%s", file("no/such/").c_str());
   pstate().cart_data_dirty = 1;
   EXPECT_EQ(save_cdata(), 1);
   EXPECT_EQ(pstate().cart_data_dirty, 1);
