@@ -1,9 +1,13 @@
 // A cart's files across runs of the player with -x: what a cart stores in
-// its own cart with cstore is found by every later run, and cart data goes
-// to the folder that -cdata_path or the config key names.
+// its own cart with cstore is found by every later run, cart data goes to
+// the folder that -cdata_path or the config key names, and save() overwrites
+// an existing file only when the question was asked about that file and a
+// whole backup of it could be made, saying on standard output why not.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -36,6 +40,19 @@ struct CartStorageE2e : testing::Test {
   }
 
   void make_folder(const std::string& path) const { ASSERT_EQ(system(("mkdir -p '" + path + "'").c_str()), 0); }
+
+  // The file in backup/ whose name ends in "_<name>", or "" (several: "<several>").
+  std::string backup_of(const std::string& name) const {
+    std::string found, folder = app() + "backup/", suffix = "_" + name;
+    DIR* dir = opendir(folder.c_str());
+    for (dirent* e = dir ? readdir(dir) : nullptr; e; e = readdir(dir)) {
+      std::string file = e->d_name;
+      if (file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
+        found = found.empty() ? folder + file : "<several>";
+    }
+    if (dir) closedir(dir);
+    return found;
+  }
 };
 
 TEST_F(CartStorageE2e, CstoreIntoTheCartsOwnFileIsFoundByEveryLaterRun) {
@@ -72,6 +89,52 @@ TEST_F(CartStorageE2e, CartDataGoesToTheFolderTheSwitchOrTheConfigKeyNames) {
     EXPECT_NE(config.find("\ncdata_path " + data.path + "/\n"), std::string::npos) << config;
     ASSERT_EQ(system(("rm -rf '" + home.path + "/.halvorn'").c_str()), 0);
   }
+}
+
+TEST_F(CartStorageE2e, AnOverwriteTakesOnlyTheAnswerAboutTheSameFile) {
+  make_folder(app() + "carts");
+  ASSERT_TRUE(tovo_test::write_file(app() + "carts/a.kx", "the old a"));
+  ASSERT_TRUE(tovo_test::write_file(app() + "carts/b.kx", "the old b"));
+  run_result r = run("save_over.kx");
+  EXPECT_EQ(r.status, 0);
+  const std::string asks = "file already exists\noverwrite? [y/n]\n";
+  EXPECT_NE(r.out.find(asks + "a false\n" + asks + "b false\n" + asks + "a false\na true\ndone\n"), std::string::npos)
+      << r.out;
+  std::string b, a;
+  EXPECT_TRUE(tovo_test::read_file(app() + "carts/b.kx", &b));
+  EXPECT_EQ(b, "the old b");
+  EXPECT_TRUE(tovo_test::read_file(app() + "carts/a.kx", &a));
+  EXPECT_EQ(a.rfind("tovo cartridge", 0), 0u) << "a.kx is the saved cart";
+  std::string backup;
+  EXPECT_TRUE(tovo_test::read_file(backup_of("a.kx"), &backup));
+  EXPECT_EQ(backup, "the old a");
+}
+
+TEST_F(CartStorageE2e, AFileIsOverwrittenOnlyOnceAWholeBackupOfItIsMade) {
+  make_folder(app() + "carts");
+  ASSERT_TRUE(tovo_test::write_file(app() + "carts/b.kx", "the old b"));
+  // Larger than any cart: the backup holds all of it.
+  std::string big(3 << 19, '\0');
+  std::mt19937 rng(44);
+  for (char& c : big) c = static_cast<char>(rng());
+  ASSERT_TRUE(tovo_test::write_file(app() + "carts/a.kx", big));
+  run_result r = run("save_over.kx");
+  EXPECT_NE(r.out.find("a true\ndone\n"), std::string::npos) << r.out;
+  std::string backup;
+  EXPECT_TRUE(tovo_test::read_file(backup_of("a.kx"), &backup));
+  EXPECT_TRUE(backup == big) << "the backup holds " << backup.size() << " of " << big.size() << " bytes";
+
+  // No backup can be written where a file stands in place of the folder.
+  ASSERT_TRUE(tovo_test::write_file(app() + "carts/a.kx", "the old a"));
+  ASSERT_EQ(system(("rm -rf '" + app() + "backup'").c_str()), 0);
+  ASSERT_TRUE(tovo_test::write_file(app() + "backup", "not a folder"));
+  r = run("save_over.kx");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("overwrite? [y/n]\na false\ncould not back up a.kx\na false\ndone\n"), std::string::npos)
+      << r.out;
+  std::string a;
+  EXPECT_TRUE(tovo_test::read_file(app() + "carts/a.kx", &a));
+  EXPECT_EQ(a, "the old a");
 }
 
 }  // namespace
