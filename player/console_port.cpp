@@ -64,8 +64,8 @@ int cstore_file_for_name(const char* name, char* out, int size) {
 }
 
 int own_cstore_file(char* out, int size) {
-  if (!disk_state.saved_hash[0]) return 1;
-  return copy_path(get_sandboxed_cstore_filename(disk_state.saved_hash), out, size);
+  if (!disk_state.cstore_hash[0]) return 1;
+  return copy_path(get_sandboxed_cstore_filename(disk_state.cstore_hash), out, size);
 }
 
 int32_t menu_item_count() {

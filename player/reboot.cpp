@@ -10,6 +10,7 @@
 #include "console/run/run_state.h"
 #include "player/boot.h"
 #include "player/cart/cart_image.h"
+#include "player/cart/disk.h"
 #include "player/cart/disk_state.h"
 #include "player/clipboard/activity_log.h"
 #include "player/frame.h"
@@ -56,7 +57,7 @@ void reboot_machine() {
   // cart hashes, the parameter string, mode, pending action and frame rate,
   // the console and draw state and the memory; then the editor's fields.
   shell.suggested_name[0] = 0;
-  disk_state.saved_hash[0] = disk_state.load_hash[0] = 0;
+  disk_state.saved_hash[0] = disk_state.load_hash[0] = disk_state.cstore_hash[0] = 0;
   run_state().param[0] = run_state().pending_param[0] = 0;
   shell.mode = TOVO_MODE_STOPPED;
   shell.sub_mode = 0;
@@ -72,6 +73,6 @@ void reboot_machine() {
   tovo_create_code_tabs();
   boot_init();
   set_untitled_filename();
-  if (pitem(0)) hash_cart(pitem(0), disk_state.saved_hash);
+  hash_new_working_cart();
   update_window_title();
 }

@@ -241,7 +241,7 @@ int tovo_shell_init(int argc, char** argv) {
   else boot_init();
   tovo_create_code_tabs();
   set_untitled_filename();
-  hash_cart(pitem(0), disk_state.saved_hash);
+  hash_new_working_cart();
   tarq_sound_init(22050, 1);
   tarq_set_console_mode(1);
   if (!run_state().exec && app.export_name[0] == 0) {

@@ -37,7 +37,8 @@ void save_to_clipboard() {
     tovo_print_col("warning: label is blank", 9);
     tovo_print_col("run cart and ctrl-7 to capture", 10);
   }
-  tovo_print_col(tovo_shell().save_to_clipboard() == 0 ? "saved to clipboard" : "failed to save to clipboard", 6);
+  if (tovo_shell().save_to_clipboard() == 0) tovo_print_col("saved to clipboard", 6);
+  else tovo_report_col("failed to save to clipboard", 6);
 }
 
 // The shell's root path and current folder joined (TARQ_PATH_MAX bytes);
@@ -95,7 +96,7 @@ int kx_save(lua_State* L) {
     return 0;
   }
   if (std::strlen(name) >= MAX_NAME) {
-    tovo_print_col("filename too long", 6);
+    tovo_report_col("filename too long", 6);
     lua_pushboolean(L, false);
     return 1;
   }

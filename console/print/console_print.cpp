@@ -109,6 +109,15 @@ void tovo_print_col(const char* msg, int32_t colour) {
   cursor_cr();
 }
 
+void tovo_report_col(const char* msg, int32_t colour) {
+  if (run_state().exec && run_state().running && !run_state().export_target) {
+    std::fputs(msg ? msg : "", stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+  tovo_print_col(msg, colour);
+}
+
 void error_tovo_print_col(const char* msg, int32_t colour) {
   tovo_print_col(msg, colour);
   log_append(msg ? msg : "");

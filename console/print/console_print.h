@@ -20,6 +20,11 @@ tarq_pod* tovo_console_font();
 void tovo_set_console_font(tarq_pod* font);
 
 void tovo_print_col(const char* msg, int32_t colour);
+// A console line that tells why a command a cart called did not do its work
+// (a save that did not happen): printed as tovo_print_col does, and with
+// exec, where no one sees the screen while the cart runs, on standard output
+// as well.
+void tovo_report_col(const char* msg, int32_t colour);
 // Prints and appends msg and a newline to the error log.
 void error_tovo_print_col(const char* msg, int32_t colour);
 void tovo_print(const char* msg);  // colour 6

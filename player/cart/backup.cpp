@@ -16,23 +16,26 @@
 
 namespace {
 
-constexpr int32_t RAW_MAX = 1 << 20;
+constexpr size_t CHUNK = 65536;
 
+// The file copied whole through a temporary file beside the backup: 0, or 1
+// when any of it could not be read or written (no backup is left then).
 int copy_raw(const char* from, const char* to) {
   tarq_file* in = tarq_fopen(from, "rb");
   if (!in) return 1;
-  int32_t size = 0;
-  uint8_t* data = tovo_read_stream(in, RAW_MAX, &size);
-  tarq_fclose(in);
-  if (!data) return 1;
+  uint8_t* chunk = static_cast<uint8_t*>(tarq_malloc(CHUNK));
   char temp[TARQ_PATH_MAX];
-  tarq_file* out = tovo_open_temp_for(to, temp);
+  tarq_file* out = chunk ? tovo_open_temp_for(to, temp) : nullptr;
   int result = 1;
   if (out) {
-    bool ok = tarq_fwrite(data, 1, static_cast<size_t>(size), out) == static_cast<size_t>(size);
+    bool ok = true;
+    size_t got;
+    while (ok && (got = tarq_fread(chunk, 1, CHUNK, in)) > 0) ok = tarq_fwrite(chunk, 1, got, out) == got;
+    ok = ok && tarq_feof(in);  // the end of the file, not a read error
     result = tovo_commit_temp(out, temp, to, ok);
   }
-  tarq_free(data);
+  tarq_free(chunk);
+  tarq_fclose(in);
   return result;
 }
 

@@ -54,7 +54,7 @@ bool tovo_cart_data_id_ok(const char* id) {
 
 int tovo_cdata_filename(const char* id, char* out) {
   char folder[TARQ_PATH_MAX];
-  if (disk_state.cdata_path[0]) snprintf(folder, sizeof folder, "%s", disk_state.cdata_path);
+  if (shell.cdata_path[0]) snprintf(folder, sizeof folder, "%s", shell.cdata_path);
   else if (tarq_prefix_with_appdata_path("cdata/", folder) != 0) return 1;
   int n = snprintf(out, TARQ_PATH_MAX, "%s%s.kxd.txt", folder, id);
   return n < 0 || n >= TARQ_PATH_MAX;

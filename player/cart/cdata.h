@@ -1,6 +1,7 @@
 #pragma once
 // Cart data: the running cart's 64 persistent words (pstate().cart_data),
-// kept in "<cdata path><id>.kxd.txt" as 8 lines of 8 words "%08x".
+// kept in "<cdata path><id>.kxd.txt" as 8 lines of 8 words "%08x"; the
+// folder is the cdata_path setting (shell.cdata_path), else "cdata/".
 #include <cstdint>
 
 enum { TOVO_CDATA_READ = 0, TOVO_CDATA_NO_FILE = 1, TOVO_CDATA_ERROR = 2, TOVO_CDATA_NO_ID = 3 };

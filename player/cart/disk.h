@@ -30,6 +30,9 @@ int load_working_cart(const char* path);
 
 // Makes the cart the working cart (destroying the old one); nothing for null.
 void prepare_loaded_cart(tovo_cart* cart, const char* path);
+// Hashes a working cart that was made, not read (at start and reboot): the
+// saved hash, and the name of its own sandboxed cstore file.
+void hash_new_working_cart();
 // Applies the changes that carts of old versions need; sets legacy_done.
 void apply_legacy_changes(tovo_cart* cart);
 // Map rows 32-63 onto the sheet's lower half when any of them is non-zero,

@@ -32,10 +32,18 @@ constexpr int32_t MAX_SAVED_CODE = 65536;
 
 bool name_has(const char* name, const char* part) { return tarq_strcasestr(name, part) != nullptr; }
 
-void print_sizes(int32_t size, int32_t colour) {
+void print_sizes(int32_t size, int32_t colour, void (*print)(const char*, int32_t)) {
   char line[64];
   snprintf(line, sizeof line, "%d / %d bytes", size, TOVO_CODE_AREA_SIZE);
-  tovo_print_col(line, colour);
+  print(line, colour);
+}
+
+// Why the file was not written: "could not <what> <name><extension>".
+void report_file(const char* what, const char* path) {
+  char base[TARQ_PATH_MAX], ext[TARQ_PATH_MAX], line[2 * TARQ_PATH_MAX + 32];
+  tarq_split_filename(path, nullptr, base, ext);
+  snprintf(line, sizeof line, "could not %s %s%s", what, base, ext);
+  tovo_report_col(line, ERROR);
 }
 
 // The image forms: the flattened code goes into the cart and its tabs, then
@@ -52,7 +60,7 @@ int save_image_form(tovo_cart* cart, const char* name, const char* flat, bool fl
 bool code_fits(const tovo_cart* cart, const char* name, const char* flat) {
   int32_t length = static_cast<int32_t>(strlen(flat));
   if (length > MAX_SAVED_CODE) {
-    tovo_print_col("program over size limit\n", PLAIN);
+    tovo_report_col("program over size limit\n", PLAIN);
     return false;
   }
   uint8_t* block = static_cast<uint8_t*>(tarq_malloc(static_cast<size_t>(length) + 1));
@@ -61,8 +69,8 @@ bool code_fits(const tovo_cart* cart, const char* name, const char* flat) {
   tarq_free(block);
   bool image = name_has(name, ".png") || name_has(name, ".rom");
   if (image && size > TOVO_CODE_AREA_SIZE) {
-    tovo_print_col("compressed code size too large\n", ERROR);
-    print_sizes(size, ERROR);
+    tovo_report_col("compressed code size too large\n", ERROR);
+    print_sizes(size, ERROR, tovo_report_col);
     return false;
   }
   if (name_has(name, ".png") && label_is_blank(cart->label)) {
@@ -72,10 +80,16 @@ bool code_fits(const tovo_cart* cart, const char* name, const char* flat) {
   if (!image && size > TOVO_CODE_AREA_SIZE) {
     tovo_print_col("warning: compressed code too big", WARNING);
     tovo_print_col("to be exported or saved as png", WARNING);
-    print_sizes(size, PLAIN);
+    print_sizes(size, PLAIN, tovo_print_col);
     tovo_print_col("(saving .kx anyway)", PLAIN);
   }
   return true;
+}
+
+// Another existing file is replaced only once a whole copy of it is in
+// backup/; the current cart file is not copied.
+bool backed_up(const char* path) {
+  return strcmp(path, disk_state.cart_filename) == 0 || !tarq_file_exists(path) || save_backup(path, 1) == 0;
 }
 
 int write_working_cart(tovo_cart* cart, const char* name) {
@@ -85,6 +99,7 @@ int write_working_cart(tovo_cart* cart, const char* name) {
   tovo_text_result result = {};
   bool flattened_ok = tovo_flatten_includes(cart->code, flat, TOVO_CODE_SIZE, &result) == 0;
   if (!flattened_ok && name_has(name, ".png")) {
+    tovo_report_col(result.message[0] ? result.message : "can not #include", ERROR);
     tarq_free(flat);
     return 1;
   }
@@ -95,11 +110,13 @@ int write_working_cart(tovo_cart* cart, const char* name) {
   if (code_fits(cart, name, flat)) {
     char path[TARQ_PATH_MAX];
     inject_kx_extention(name, path);
-    if (path[0]) {
-      if (strcmp(path, disk_state.cart_filename) != 0 && tarq_file_exists(path)) save_backup(path, 1);
+    if (path[0] && !backed_up(path)) {
+      report_file("back up", path);
+    } else if (path[0]) {
       bool image = name_has(path, ".png") || name_has(path, ".rom");
       status = image ? save_image_form(cart, path, flat, flattened) : tarq_save_tovo_cart(cart, path);
       if (status == 0) snprintf(disk_state.cart_filename, sizeof disk_state.cart_filename, "%s", path);
+      else report_file("write", path);
     }
   }
   tarq_free(flat);
@@ -124,20 +141,20 @@ int save_working_cart(const char* name) {
 void do_quick_save(int from_prompt) {
   const char* name = disk_state.cart_filename;
   if (!name[0]) {
-    if (from_prompt) tovo_print_col("please speficy a filename", PLAIN);
+    if (from_prompt) tovo_report_col("please speficy a filename", PLAIN);
     else show_message("*** no filename. not saved! ***", 1500);
     return;
   }
   char bbs[TARQ_PATH_MAX];
   if (tarq_prefix_with_appdata_path("bbs/", bbs) == 0 && strncmp(name, bbs, strlen(bbs)) == 0) {
-    if (from_prompt) tovo_print_col("can not overwrite bbs cart", PLAIN);
+    if (from_prompt) tovo_report_col("can not overwrite bbs cart", PLAIN);
     else show_message("* can not overwrite bbs cart! *", 1500);
     return;
   }
   char saving[TARQ_PATH_MAX];
   snprintf(saving, sizeof saving, "%s", name);
   if (save_working_cart(saving) != 0) {
-    if (from_prompt) tovo_print_col("save failed", PLAIN);
+    if (from_prompt) tovo_report_col("save failed", PLAIN);
     else show_message("** save failed **", 1500);
     return;
   }

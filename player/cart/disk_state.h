@@ -1,7 +1,7 @@
 #pragma once
 // The player's cart-storage state: the reason codes of the last cart reads,
 // the current cart file and its hashes, the sandboxed cstore file name, the
-// cart data id and folder, the files that reload and cstore last touched and
+// cart data id, the files that reload and cstore last touched and
 // the names that cstore wrote. One plain record, zeroed at start. Here too
 // are the small file helpers of cart storage: reading a bounded stream into
 // memory and writing a file through a temporary file beside it (the engine's
@@ -46,11 +46,11 @@ struct tovo_disk_state {
   char cart_filename[TARQ_PATH_MAX];  // the current cart file, empty when none
   char saved_hash[TOVO_HASH_SIZE];    // hash_cart after loading or the last save
   char load_hash[TOVO_HASH_SIZE];     // hash_cart of the cart as it was read
+  char cstore_hash[TOVO_HASH_SIZE];   // names the working cart's own sandboxed cstore file
   char gscf_buffer[TARQ_PATH_MAX];    // the last sandboxed cstore file name built
   int32_t edit_flag;                  // set by a sprite-sheet backup
 
   char cdata_id[TOVO_CART_DATA_ID_MAX + 1];  // empty until cartdata() was called
-  char cdata_path[TARQ_PATH_MAX];            // folder of cart data files, ends in '/'
 
   char last_file[TARQ_PATH_MAX];  // the last file reload or cstore used
   int32_t run_pause;              // ticks without run slices

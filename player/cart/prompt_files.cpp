@@ -30,7 +30,9 @@ struct listing_state {
 };
 
 listing_state listing;
-int32_t overwrite_pending;
+// The file that the last save asked about overwriting; only the next save,
+// and only of that same file, takes the question as answered.
+char overwrite_asked[TARQ_PATH_MAX];
 
 // root path + current folder + name into out: false when it does not fit.
 bool in_current_folder(const char* name, char* out) {
@@ -122,26 +124,28 @@ void list_step() {
 
 int tovo_save_named_cart(const char* name) {
   char joined[TARQ_PATH_MAX], path[TARQ_PATH_MAX];
+  char asked[TARQ_PATH_MAX];
+  snprintf(asked, sizeof asked, "%s", overwrite_asked);
+  overwrite_asked[0] = 0;
   if (steps_up(name)) {
-    tovo_print_col("could not save", FAILED);
+    tovo_report_col("could not save", FAILED);
     return 1;
   }
   if (!below_root(name, joined)) {
-    tovo_print_col("filename too long", PLAIN);
+    tovo_report_col("filename too long", PLAIN);
     return 1;
   }
   inject_kx_extention(joined, path);
   if (!path[0]) {
-    tovo_print_col("filename too long", PLAIN);
+    tovo_report_col("filename too long", PLAIN);
     return 1;
   }
-  if (tarq_file_exists(path) && !overwrite_pending) {
-    tovo_print_col("file already exists", PLAIN);
-    tovo_print_col("overwrite? [y/n]", QUESTION);
-    overwrite_pending = 1;
+  if (tarq_file_exists(path) && strcmp(asked, path) != 0) {
+    tovo_report_col("file already exists", PLAIN);
+    tovo_report_col("overwrite? [y/n]", QUESTION);
+    snprintf(overwrite_asked, sizeof overwrite_asked, "%s", path);
     return 1;
   }
-  overwrite_pending = 0;
   if (save_working_cart(path) != 0) return 1;
   char base[TARQ_PATH_MAX], ext[TARQ_PATH_MAX], line[2 * TARQ_PATH_MAX + 8];
   tarq_split_filename(path, nullptr, base, ext);

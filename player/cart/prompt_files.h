@@ -8,8 +8,10 @@ constexpr int32_t TOVO_LIST_PAGE_LINES = 17;
 
 // save(name): root path + current folder + name with ".kx" put in (a name
 // starting with "/" from the root path); an existing file is only
-// overwritten when asked a second time. Prints "saved %s%s" when saved;
-// a name that steps up a folder is refused ("could not save"). 0 when saved.
+// overwritten by the save right after the one that asked about that same
+// file. Prints "saved %s%s" when saved; a name that steps up a folder is
+// refused ("could not save"). Why a save did not happen is reported with
+// tovo_report_col. 0 when saved.
 int tovo_save_named_cart(const char* name);
 // cd(name): a name beginning with "/" is taken from the root; the result
 // must stay inside the root path ("cd: failed") and be a folder that can be

@@ -98,7 +98,10 @@ TEST_F(PromptE2e, FoldersSaveListAndTheSavedCartRunsAgain) {
 TEST_F(PromptE2e, SaveAndMkdirStayInsideTheCartsFolder) {
   run_result r = run_cart(source_cart("save_outside.kx"), home);
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("up false\nup2 false\nmkdir 0\ntop true\ndone\n"), std::string::npos) << r.out;
+  // Why a save was refused reaches standard output too.
+  EXPECT_NE(r.out.find("could not save\nup false\ncould not save\nup2 false\nmkdir 0\ntop true\ndone\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_TRUE(tovo_test::file_exists(carts() + "top.kx"));
   for (const char* outside : {"/.halvorn/tovo/escape.kx", "/.halvorn/escape2.kx", "/.halvorn/tovo/made"})
     EXPECT_FALSE(tovo_test::file_exists(home.path + outside) || tovo_test::is_directory(home.path + outside))

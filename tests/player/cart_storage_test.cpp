@@ -1,7 +1,10 @@
 // cstore and reload, cart data, backups, dropped files and the save road.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -19,6 +22,7 @@
 #include "engine/platform/present.h"
 #include "engine/tarq.h"
 #include "player/cart/backup.h"
+#include "player/cart/cart_image.h"
 #include "player/cart/cart_png.h"
 #include "player/cart/cart_text.h"
 #include "player/cart/cdata.h"
@@ -144,6 +148,55 @@ TEST_F(cart_storage, CstoreThenReloadThenPrepare) {
   EXPECT_EQ(working_code(), "print(1)");
 }
 
+// A sandboxed patch file marking the bytes given at their ROM addresses,
+// modified `age` seconds ago.
+void write_patch(const std::string& path, std::initializer_list<std::pair<int32_t, int32_t>> bytes, int age) {
+  tovo_cart* patch = tarq_create_tovo_cart();
+  memset(patch->change_mask, 0, sizeof patch->change_mask);
+  for (auto [a, v] : bytes) {
+    tovo_poke(nullptr, patch, a, v);
+    patch->change_mask[a >> 3] |= static_cast<uint8_t>(1 << (a & 7));
+  }
+  ASSERT_EQ(tarq_save_tovo_cart(patch, path.c_str()), 0);
+  tarq_destroy_tovo_cart(patch);
+  timespec times[2] = {{time(nullptr) - age, 0}, {time(nullptr) - age, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST_F(cart_storage, CstoreFilesOfEarlierPlayersAreStillRead) {
+  // Earlier players stored every run after the first under the hash of the
+  // cart with its first patch applied; that file, newer than the cart's own,
+  // holds the latest bytes.
+  write_text_cart(file("game.kx"), "print(1)");
+  ASSERT_EQ(load_working_cart(file("game.kx").c_str()), 0);
+  std::string own = disk_state.gscf_buffer;
+  write_patch(own, {{0x3000, 1}}, 100);
+  ASSERT_EQ(load_working_cart(file("game.kx").c_str()), 0);
+  char patched[41];
+  hash_cart(pitem(0), patched);
+  std::string later = appdata + "cstore/__" + patched + ".kx";
+  write_patch(later, {{0x3000, 2}, {0x3001, 7}}, 50);
+
+  ASSERT_EQ(load_working_cart(file("game.kx").c_str()), 0);
+  EXPECT_STREQ(disk_state.gscf_buffer, own.c_str()) << "the cart's own file keeps its name";
+  EXPECT_EQ(pitem(0)->gff[0], 2);
+  EXPECT_EQ(pitem(0)->gff[1], 7);
+  // Its bytes moved into the cart's own file, which is the newer one now.
+  tovo_cart* merged = tarq_load_tovo_cart(own.c_str());
+  ASSERT_TRUE(merged);
+  EXPECT_EQ(merged->gff[0], 2);
+  EXPECT_EQ(merged->gff[1], 7);
+  EXPECT_EQ(merged->change_mask[0x3000 >> 3], 3);
+  tarq_destroy_tovo_cart(merged);
+
+  // Once the cart's own file is the newer one, the earlier player's file is
+  // never read again, even when the stored bytes come back to what they were.
+  write_patch(own, {{0x3000, 1}, {0x3001, 0}}, 10);
+  ASSERT_EQ(load_working_cart(file("game.kx").c_str()), 0);
+  EXPECT_EQ(pitem(0)->gff[0], 1);
+  EXPECT_EQ(pitem(0)->gff[1], 0);
+}
+
 TEST_F(cart_storage, CstoreNamesStayInsideTheFolder) {
   struct row {
     const char* name;
@@ -262,7 +315,7 @@ TEST_F(cart_storage, CartDataAutosaveWhileDirty) {
 
   // A failed write keeps the data dirty.
   run_cart();
-  snprintf(disk_state.cdata_path, sizeof disk_state.cdata_path, "%s", file("no/such/").c_str());
+  snprintf(shell.cdata_path, sizeof shell.cdata_path, "%s", file("no/such/").c_str());
   pstate().cart_data_dirty = 1;
   EXPECT_EQ(save_cdata(), 1);
   EXPECT_EQ(pstate().cart_data_dirty, 1);

@@ -171,10 +171,10 @@ const player_writer WRITERS[] = {
     {"the sandboxed cstore file",
      [](writers& t) {
        t.load_working_cart();
-       return std::string(get_sandboxed_cstore_filename(disk_state.saved_hash));
+       return std::string(get_sandboxed_cstore_filename(disk_state.cstore_hash));
      },
      [](writers&) {
-       std::string own = get_sandboxed_cstore_filename(disk_state.saved_hash);
+       std::string own = get_sandboxed_cstore_filename(disk_state.cstore_hash);
        return cstore_cart_partial(own.c_str(), 0, 0, 0x2000, 1, 1) == TOVO_CSTORE_OK;
      }},
     {"cart data", [](writers& t) { return t.appdata + "cdata/keep.kxd.txt"; },
