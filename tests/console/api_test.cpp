@@ -1,6 +1,8 @@
 // The registration lists: names, kinds, the API name list, and the system
 // names put back before every compile.
+#include <cctype>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "console/bindings/api_bindings.h"
@@ -8,7 +10,9 @@
 #include "console/run/run_record.h"
 #include "console/run/run_state.h"
 #include "console/run/token.h"
+#include "script/api/api_access.h"
 #include "tests/support/cart_harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -66,6 +70,64 @@ TEST_F(ApiStateTest, EveryNameIsAFunctionAndTheSystemNamesComeBack) {
   tick();
   EXPECT_EQ(global("x"), "5");
   EXPECT_EQ(global("y"), "function");
+}
+
+// The README's cart reference against the names a cart can call: those of
+// the API list that are not internal, and the functions that the prelude
+// adds (globals that no registration list names). Each has a line there, and
+// each function that starts a row of its tables is one a cart can call.
+TEST_F(ApiStateTest, TheReadmeReferenceHasEveryCartFunction) {
+  std::string readme;
+  ASSERT_TRUE(tovo_test::read_file(std::string(TOVO_TEST_SOURCE_DIR) + "/README.md", &readme));
+  const size_t begin = readme.find("\n## Cart reference\n");
+  ASSERT_NE(begin, std::string::npos);
+  const std::string reference = readme.substr(begin, readme.find("\n## ", begin + 1) - begin);
+
+  std::set<std::string> registered, callable;
+  for (const tovo_api_entry& e : tovo_api_system_list) registered.insert(e.name);
+  for (const tovo_api_entry& e : tovo_api_list) {
+    registered.insert(e.name);
+    if (!e.internal) callable.insert(e.name);
+  }
+  start("x = 1");  // runs the prelude and ends
+  tick();
+  lua_State* L = L0_cart();
+  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+  lua_pushnil(L);
+  int prelude_functions = 0;
+  while (lua_next(L, -2)) {
+    if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TFUNCTION && !registered.count(lua_tostring(L, -2))) {
+      callable.insert(lua_tostring(L, -2));
+      prelude_functions++;
+    }
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  EXPECT_GE(prelude_functions, 5);  // menuitem, all, foreach, pairs, ipairs, ...
+  for (const std::string& name : callable)
+    EXPECT_TRUE(reference.find("`" + name + "(") != std::string::npos ||
+                reference.find("`" + name + "`") != std::string::npos)
+        << name << " has no line in the README's cart reference";
+
+  // The first cell of each table row: every `name(` in it names a function.
+  std::istringstream lines(reference);
+  int rows = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("| `", 0) != 0) continue;
+    const std::string cell = line.substr(0, line.find(" | "));
+    for (size_t at = cell.find('`'); at != std::string::npos; at = cell.find('`', at + 1)) {
+      size_t end = at + 1;
+      while (end < cell.size() && (std::isalnum(static_cast<unsigned char>(cell[end])) || cell[end] == '_')) end++;
+      if (end == at + 1 || end >= cell.size() || cell[end] != '(') continue;
+      const std::string name = cell.substr(at + 1, end - at - 1);
+      if (name[0] == '_') continue;  // the cart's own callbacks
+      lua_getglobal(L, name.c_str());
+      EXPECT_EQ(lua_type(L, -1), LUA_TFUNCTION) << name << " is in the README but not a function a cart can call";
+      lua_pop(L, 1);
+      rows++;
+    }
+  }
+  EXPECT_GE(rows, static_cast<int>(callable.size()) - 1);
 }
 
 }  // namespace
