@@ -132,11 +132,7 @@ int tarq_init() {
   tarq_config_keep_as_read();
   if (have_arguments) tarq_process_arguments(tarq_loop.tarq_argc, tarq_loop.tarq_argv);
 
-  // Only a driver that this SDL offers; another would keep the window from opening.
-  if (cconfig.pixel_perfect == 0 && tarq_video_driver_offered("rpi")) {
-    tarq_debug("forcing driver to rpi for pixel_perfect:0\n");
-    setenv("SDL_VIDEODRIVER", "rpi", 0);
-  }
+  tarq_choose_video_driver(tarq_video_driver_offered("rpi"));
 
   if (!tarq_loop.tarq_console) {
     tarq_debug("tarq_system_init\n");

@@ -26,6 +26,7 @@
 #include "player/capture/screenshot.h"
 #include "player/cart/cdata.h"
 #include "player/cart/drop.h"
+#include "player/cart/prompt_files.h"
 #include "player/clipboard/activity_log.h"
 #include "player/frame.h"
 #include "player/frame_parts.h"
@@ -139,7 +140,9 @@ void run_cart_tick() {
   if (pstate().reset_counter < 3) {
     app.menu_event = 0;  // the slice serves the cart's menu event
     button_config().menu_callback = 0;
+    app.in_slice = 1;
     run_slice();
+    app.in_slice = 0;
   }
   if (run_state().hold_frame) {
     // A cart that holds its frame can still be paused once it has run long.
@@ -344,6 +347,7 @@ void tovo_frame_update() {
   process_function_hotkeys();
   // Stopped with a run pending (the boot has just handed over) is no stopped screen yet.
   if (shell.mode == TOVO_MODE_STOPPED && run_state().pending_action == 0) process_immediate_mode_keypresses();
+  if (shell.mode == TOVO_MODE_STOPPED) tovo_continue_listing();
   if (run_state().load_delay == 0 && splore_download_state() == SPLORE_DOWNLOAD_IDLE && shell.spinner_count == 0)
     shell.spinner_frame = 0;
   if (shell.mode == TOVO_MODE_RUNNING && shell.program_started) determine_audio_pause_state();

@@ -58,6 +58,7 @@ struct tovo_app_state {
   // Frame loop.
   int32_t pause_state;  // 0 none, 1 menu, 2 key config, 3 controls, 4 options
   int32_t menu_event;
+  int32_t in_slice;          // 1 while a running tick's slice runs
   int32_t accumulator;       // 16.16 console ticks
   int32_t accumulator_rest;  // thousandths of a 16.16 unit carried to the next frame
   int32_t last_t;

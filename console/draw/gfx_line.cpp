@@ -102,8 +102,9 @@ int32_t tovo_rect_box(tarq_bitmap* t, int32_t x0, int32_t y0, int32_t x1, int32_
   count += draw_hline(t, x0, x1, y1, colour);
   const int32_t top = std::min(y0, y1) + 1, bottom = std::max(y0, y1) - 1;
   if (top > bottom) return count;
+  // Both edges are drawn and charged, also when they are one column.
   count += draw_vline(t, x0, top, bottom, colour);
-  if (x1 != x0) count += draw_vline(t, x1, top, bottom, colour);
+  count += draw_vline(t, x1, top, bottom, colour);
   return count;
 }
 

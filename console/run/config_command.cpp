@@ -145,8 +145,9 @@ void print_settings() {
 
 }  // namespace
 
-const char* tovo_config_args(const char* text) {
+const char* tovo_config_args(const char* text, int is_prompt_line) {
   if (std::strncmp(text, "config", 6) != 0 || static_cast<unsigned char>(text[6]) > ' ') return nullptr;
+  if (!is_prompt_line && text[6] != 0) return nullptr;
   return text[6] ? text + 7 : text + 6;
 }
 

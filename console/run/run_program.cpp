@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "console/bindings/api_list.h"
+#include "console/draw/extpal_glitch.h"
 #include "console/draw/gfx_state.h"
 #include "console/machine/address_space.h"
 #include "console/machine/alloc.h"
@@ -123,6 +124,8 @@ void set_running_names(const char* current) {
   } else if (bbs[0] && std::strstr(current, bbs)) {
     name = "";
     get_lid_from_filename(current, run_state().running_cart_lid, sizeof run_state().running_cart_lid);
+    // A cart from the bulletin board may show the palette glitch again.
+    reset_extpal_glitch();
   }
   std::snprintf(run_state().running_filename, sizeof run_state().running_filename, "%s", name);
 }
@@ -191,7 +194,7 @@ void run_program(const char* text, int is_prompt_line) {
   if (!text) text = "";
   if (is_prompt_line && resume_command(text)) return;
   // The config command runs here; an empty program is compiled in its place.
-  if (const char* args = tovo_config_args(text)) {
+  if (const char* args = tovo_config_args(text, is_prompt_line)) {
     run_config(args);
     text = "";
   }

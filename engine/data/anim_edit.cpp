@@ -128,7 +128,9 @@ void canim_channel_evaluate_nonlinear(const tarq_anim_channel* c, int32_t t, flo
     total += weight[j];
   }
   // Normalised by the plain sum of the weights, so that a run of equal keys
-  // stays at its value between them (the outer weights are negative).
+  // stays at its value between them: the outer weights are negative, and
+  // the sum of their absolute values would halve a constant run midway
+  // between two keys.
   float scale = total != 0 ? 1 / total : 0;
   for (int k = 0; k < 3; k++) {
     float sum = 0;

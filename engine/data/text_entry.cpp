@@ -53,7 +53,9 @@ int32_t tarq_get_keyboard_string_ex(char* buffer, int32_t x, int32_t y, tarq_pod
       continue;
     }
     if (key < 1 || key > 255 || max_len < 2) continue;
-    // At the length limit a new key replaces the last character.
+    // At the length limit a new key replaces the last character. The buffer
+    // holds max_len bytes, so at most max_len - 1 characters and the NUL:
+    // keeping max_len characters would write the NUL past its end.
     if (len < max_len - 1) buffer[len++] = static_cast<char>(key);
     else buffer[len - 1] = static_cast<char>(key);
     buffer[len] = 0;

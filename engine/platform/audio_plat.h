@@ -14,7 +14,8 @@ struct tarq_audio_format {
 // Opens the device with the sound engine's registered mixer callback at the
 // configured buffer size, then applies the configured volumes through its
 // setters. 0 when sound runs or is switched off (mix_buffer_size 0);
-// non-zero when the device could not be opened or no callback is registered.
+// non-zero when the device could not be opened or no callback is registered,
+// so that sound start does not record a format that no device plays.
 int tarq_sound_init_plat(int32_t rate, int32_t channels);
 // Pauses and closes the device.
 int tarq_sound_exit_plat();

@@ -5,7 +5,8 @@
 
 #include "engine/platform/gui.h"
 
-// The slot index of the new element, -1 when there is no pod or it is full.
+// The slot index of the new element, -1 when there is no pod or it is full
+// (0 is the first element's index, so it cannot also say "full").
 int32_t tarq_add_guie(void* user, int32_t x, int32_t y, int32_t w, int32_t h, int32_t kind, tarq_gui_handler handler);
 void tarq_delete_guie(int32_t index);
 // Empties the pod; a button held now does not count as a new press.

@@ -73,7 +73,7 @@ int tarq_opener_running();
 void tarq_forget_openers();
 // Fetches a URL into a file with the limits of TARQ_FETCH_DEFAULTS
 // (engine/platform/fetch.h): 0 when the body arrived, 1 otherwise (the file
-// is then removed).
+// is then removed), so that a failed download never reads as one that came.
 int tarq_wget(const char* url, const char* local_file);
 int tarq_wget_ex(const char* url, const char* local_file, const char* post_file);
 constexpr size_t TARQ_URL_MAX = 256;  // the longest URL a download takes

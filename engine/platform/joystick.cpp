@@ -86,7 +86,10 @@ int tarq_joystick_exit() {
 int32_t tarq_count_joysticks() { return SDL_NumJoysticks(); }
 
 // A device already open in a slot (SDL also announces the devices present at
-// start) is not opened twice; a new one takes the first free slot.
+// start) is not opened twice; a new one takes the first free slot. The
+// device index is no slot number: after a removal and compaction, slot d may
+// hold another open controller (which connecting into slot d would drop),
+// and a device index of 8 or more may come with slots free.
 void tarq_joystick_added(int32_t device) {
   compact_slots();
   const int32_t id = SDL_JoystickGetDeviceInstanceID(device);

@@ -1,9 +1,12 @@
-// Descriptions of the video system for the log.
+// Descriptions of the video system for the log, and the choice of video
+// driver before SDL starts.
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/config.h"
+#include "engine/log.h"
 #include "engine/log_format.h"
 #include "engine/platform/window.h"
 
@@ -81,4 +84,10 @@ int32_t tarq_video_driver_offered(const char* name) {
     if (d && name && strcmp(d, name) == 0) return 1;
   }
   return 0;
+}
+
+void tarq_choose_video_driver(int32_t rpi_offered) {
+  if (cconfig.pixel_perfect != 0 || !rpi_offered) return;
+  tarq_debug("forcing driver to rpi for pixel_perfect:0\n");
+  setenv("SDL_VIDEODRIVER", "rpi", 0);
 }

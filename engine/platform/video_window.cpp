@@ -112,7 +112,8 @@ static void make_window(int32_t win_w, int32_t win_h) {
     cconfig.screen_width = cconfig.screen_height = 0;
     tarq_window.sdl_window = SDL_CreateWindow(title, x, y, TARQ_DEFAULT_WINDOW_W, TARQ_DEFAULT_WINDOW_H, flags);
   }
-  if (!tarq_window.sdl_window) tarq_fatal_error("Unable to create window (check the window sizes in config.txt)");
+  // The fatal error report prints SDL's own reason before the message.
+  if (!tarq_window.sdl_window) tarq_fatal_error("Unable to create window");
 }
 
 int tarq_set_screen_software(int32_t win_w, int32_t win_h, int32_t, int32_t, int32_t, int32_t) {

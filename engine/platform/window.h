@@ -58,3 +58,7 @@ void tarq_destroy_video_window();
 
 // Whether this SDL build offers a video driver of that name (asked before SDL starts).
 int32_t tarq_video_driver_offered(const char* name);
+// With pixel_perfect 0, asks SDL for the "rpi" video driver (SDL_VIDEODRIVER,
+// unless it is already set), but only when rpi_offered says this SDL has
+// it: a driver that SDL lacks would keep the window from opening at all.
+void tarq_choose_video_driver(int32_t rpi_offered);

@@ -5,7 +5,9 @@
 // Resource 251 holds a pod of demo carts, one text cart a file item named by
 // its file name. Resource 252 holds a pod of preloaded games: item 0 a text
 // index of one line a game, "id|file name|title", then one picture cart a
-// game in the index's order.
+// game in the index's order. They are resource items of their own: the
+// data pod's item 3 is the head cart and the resource pod's item 6 the
+// window icon, so neither can also hold the demo or game carts.
 #include <cstdint>
 
 constexpr int32_t TOVO_DEMO_CARTS_RESOURCE = 251;

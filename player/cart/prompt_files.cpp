@@ -193,7 +193,11 @@ void tovo_list_files(const char* filter) {
   print_line("directory: /%s", shell.current_folder, FOLDER);
   listing.phase = open_search(TARQ_FIND_FOLDERS) ? LISTING_FOLDERS : START_FILES;
   if (listing.phase == START_FILES) close_search();
-  while (listing.phase != IDLE && listing.lines_left > 0) list_step();
+}
+
+void tovo_continue_listing() {
+  for (int32_t i = 0; i < TOVO_LIST_STEPS_PER_UPDATE && listing.phase != IDLE && listing.lines_left > 0; i++)
+    list_step();
 }
 
 void tovo_close_listing() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 constexpr int32_t TOVO_LIST_PAGE_LINES = 17;
+constexpr int32_t TOVO_LIST_STEPS_PER_UPDATE = 2;
 
 // save(name): root path + current folder + name with ".kx" put in (a name
 // starting with "/" from the root path); an existing file is only
@@ -22,10 +23,14 @@ void tovo_change_folder(const char* name);
 // or does not fit, which makes nothing.
 int tovo_make_folder(const char* name);
 
-// ls while no cart runs: lists the current folder, its folders first, then
-// its carts (and, for a filter beginning with '*', its other files), up to a
-// page of 17 names that ends in "--more--"; the player has no key to turn
-// the page, so the listing ends there.
+// ls while no cart runs: starts a listing of the current folder (its
+// "directory: /..." line), which the update loop continues: its folders
+// first, then its carts (and, for a filter beginning with '*', its other
+// files), up to a page of 17 names that ends in "--more--"; the player has
+// no key to turn the page, so the listing ends there.
 void tovo_list_files(const char* filter);
+// One update's share of a listing under way: at most two steps (each prints
+// at most one name) while lines are left on the page.
+void tovo_continue_listing();
 // Ends a listing under way (at shutdown).
 void tovo_close_listing();

@@ -15,6 +15,9 @@ namespace {
 bool executable_next = false;
 bool force_new_next = false;
 
+// A folder's mode carries the folder type (0x4000) beside rwxrwxr-x: a
+// mode of permissions alone (0x01FD) leaves tools that read the Unix mode
+// to take the entry for a file.
 constexpr uint32_t FOLDER_MODE = 0x41FD0000;      // folder, rwxrwxr-x
 constexpr uint32_t FILE_MODE = 0x81A40000;        // regular file, rw-r--r--
 constexpr uint32_t EXECUTABLE_MODE = 0x81FD0000;  // regular file, rwxrwxr-x
@@ -45,7 +48,9 @@ bool find_made_by_fields(const uint8_t* zip, size_t size, std::vector<size_t>* f
 }
 
 // libzip writes its own version into the "made by" field of the central
-// directory; this rewrites it to ours in every entry. False when the archive
+// directory; this rewrites it to ours in every entry. The "version needed"
+// stays libzip's: 20 for a deflated entry, which needs 2.0 to inflate (10
+// would promise that any reader can unpack it). False when the archive
 // is not laid out as expected (nothing is then changed).
 bool mark_made_by(const char* path) {
   std::vector<size_t> fields;

@@ -557,14 +557,19 @@ GCObject** sweeptolive(lua_State* L, GCObject** p, int* n) {
   return rest;
 }
 
-// The join buffer a cycle's end leaves in place: one this small is about to
-// be needed again.
-constexpr size_t KEPT_BUFFER = 8192;
+// The join buffer a cycle's end leaves in place: the size that short joins
+// grow it to (twofold, so below twice the longest short string), which the
+// next join needs again. Freeing that too, at every cycle's end, costs
+// 1.0-1.2% more instructions (bench/instructions.sh: methods 436.4M ->
+// 440.9M, coroutines 341.7M -> 345.9M). A buffer grown further (a formatted
+// message) is freed.
+constexpr size_t KEPT_BUFFER = 2 * LUAI_MAXSHORTLEN;
 
-// At the end of a cycle: halve a string table less than an eighth full (one
-// only a little emptier than it was would double again in the next cycle,
-// when the strings a program makes anew come back), free a large join
-// buffer.
+// At the end of a cycle: halve a string table less than an eighth full and
+// free a join buffer grown past the short joins. Halving at half full would
+// double the table again in the next cycle once the strings a program makes
+// anew come back: the strings benchmark takes 10.1% more instructions so
+// (440.0M -> 484.6M).
 void checkSizes(lua_State* L) {
   global_State* g = G(L);
   if (g->gckind == KGC_EMERGENCY) return;

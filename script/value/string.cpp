@@ -86,7 +86,11 @@ uint64_t hash_word(uint64_t h, uint64_t w) {
 // 8-byte words, the last one overlapping the one before it; under 8 bytes
 // one word of its first and last four bytes (which may overlap), under 4
 // bytes one of its first, middle and last bytes. The length goes into the
-// first word, so that strings whose words are alike still differ.
+// first word, so that strings whose words are alike still differ. Short
+// strings do not take the long strings' byte-by-byte hash: with it the
+// strings benchmark takes 4.9% more instructions (440.0M -> 461.4M) and
+// coroutines 1.2% more; the seed is new for every state, so no order that a
+// program sees depends on which hash it is.
 [[gnu::always_inline]] inline uint32_t short_hash(const char* str, size_t l, uint32_t seed) {
   uint64_t h = (static_cast<uint64_t>(seed) << 32) ^ l;
   if (l >= 8) {

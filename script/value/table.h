@@ -5,7 +5,10 @@
 #include "script/vm/state.h"
 
 // The array part holds at most the slots 1..32767: index 32768 has no key of
-// its own (32768 << 16 is the key -32768).
+// its own (32768 << 16 is the key -32768). A 32768th slot, as a rehash of a
+// table holding every key 1..32767 would otherwise make, could be reached only
+// by index, and `next` would fail on the key it gives for it ("invalid key to
+// 'next'"), so a table with that many entries could not be walked.
 constexpr int MAXASIZE = 32767;
 constexpr int TOVO_MAXINTKEY = 32767;
 constexpr int MAXBITS = 30;  // hash part: at most 2^30 nodes

@@ -165,6 +165,10 @@ void tovo_advance_pattern(tovo_mixer_channel* c);
 // the fade under way: 1 fading in, 2 fading out, 0 none.
 void tovo_fade_music_to(int32_t level, int32_t fade_ms);
 int32_t tovo_fade_direction();
+// Whether a module plays: a current music whose module is in the play
+// state, the playing flag set and the fade level (or the level it heads
+// for) above 0. Called with the audio lock held.
+bool tovo_module_playing();
 // Sound start: the fade level back to 0 and no fade running.
 void tovo_reset_fade();
 

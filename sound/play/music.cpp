@@ -148,9 +148,12 @@ void tarq_stop_tovo_song(tovo_cart_sound* cart) {
 
 int tarq_music_is_playing() {
   tarq_audio_guard lock;
-  for (const tovo_mixer_channel& c : ms0.ch)
-    if (c.music && c.cart) return c.pattern != -1;
-  return 0;
+  for (const tovo_mixer_channel& c : ms0.ch) {
+    if (!c.music || !c.cart) continue;
+    if (c.pattern != -1) return 1;
+    break;
+  }
+  return tovo_module_playing() ? 1 : 0;
 }
 
 int32_t tarq_get_tovo_song_ticks() {
@@ -172,6 +175,11 @@ void tovo_fade_music_to(int32_t level, int32_t fade_ms) {
 }
 
 void cmusic_stop(int32_t, int32_t fade_ms) { tovo_fade_music_to(0, fade_ms); }
+
+bool tovo_module_playing() {
+  const int32_t level = tovo_sound_word_load(ms0.fade_vol);
+  return xm0.tarq_current_music && xm0.ps0.xm && (fade1 != 0 || level != 0) && xm0.ps0.playing;
+}
 
 int32_t tovo_fade_direction() {
   const int32_t level = tovo_sound_word_load(ms0.fade_vol);

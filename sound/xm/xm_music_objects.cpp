@@ -80,7 +80,7 @@ tarq_xm_playstate* tarq_get_xm_playstate() { return &xm0.ps0; }
 
 int32_t tarq_music_get_fading_state() {
   tarq_audio_guard lock;
-  bool playing = xm0.ps0.playing && xm0.ps0.xm;
+  bool playing = tovo_module_playing();
   for (const tovo_mixer_channel& c : ms0.ch)
     if (c.music && c.cart && c.pattern != -1) playing = true;
   return playing ? tovo_fade_direction() : 0;

@@ -50,6 +50,50 @@ TEST(ApiRegistration, Lists) {
   EXPECT_STREQ(tovo_api_function_name(109), "select");
 }
 
+// Each name has its documented kind: the 28 fast names and only they are
+// fast, the 41 internal names and only they stay out of the API name list,
+// and the 151 names come in the documented order. Counting alone would
+// miss two names that swapped kinds.
+TEST(ApiRegistration, EachNameHasItsKind) {
+  // clang-format off
+  const std::set<std::string> fast = {
+      "pset", "pget", "rect", "rectfill", "srand", "ceil", "sgn", "abs", "mid", "cos", "sin", "sqrt", "atan2",
+      "bnot", "flr", "band", "bor", "bxor", "shl", "shr", "lshr", "rotl", "rotr", "min", "max", "poke", "poke2",
+      "poke4"};
+  const std::set<std::string> internal = {
+      "__flip", "__superyield", "folder", "dir", "cd", "mkdir", "backup", "install_demos", "install_games",
+      "keyconfig", "splore", "__tostr", "__print", "__printh", "__load", "save", "reboot", "shutdown", "exit",
+      "info", "export", "import", "help", "t", "__extcmd", "radio", "_menuitem", "__pairs__", "__ipairs__",
+      "__trace", "trace", "holdframe", "_startframe", "_get_menu_item_selected", "_update_buttons",
+      "_update_framerate", "_set_mainloop_exists", "_set_fps", "_mark_cpu", "_map_display", "__refund_cpu__"};
+  const char* const order[] = {
+      "deli", "add", "del", "count", "flip", "__flip", "__superyield", "reset", "camera", "clip", "cls", "folder",
+      "ls", "dir", "cd", "mkdir", "backup", "install_demos", "install_games", "keyconfig", "splore", "pset", "pget",
+      "color", "print", "printh", "tostr", "__tostr", "__print", "__printh", "cursor", "tonum", "spr", "sspr",
+      "rect", "rectfill", "circ", "circfill", "oval", "ovalfill", "line", "tline", "pal", "palt", "fillp",
+      "mapdraw", "map", "mget", "mset", "fget", "fset", "sget", "sset", "music", "sfx", "serial", "memcpy",
+      "memset", "reload", "cstore", "rnd", "srand", "ceil", "sgn", "abs", "mid", "cos", "sin", "sqrt", "atan2",
+      "bnot", "flr", "band", "bor", "bxor", "shl", "shr", "lshr", "rotl", "rotr", "min", "max", "peek", "peek2",
+      "peek4", "poke", "poke2", "poke4", "__load", "load", "save", "run", "stop", "reboot", "shutdown", "exit",
+      "info", "export", "import", "help", "time", "t", "login", "logout", "bbsreq", "scoresub", "extcmd",
+      "__extcmd", "radio", "set_draw_slice", "btn", "btnp", "_menuitem", "cartdata", "dget", "dset", "stat", "sub",
+      "chr", "ord", "split", "__pairs__", "__ipairs__", "type", "next", "setmetatable", "getmetatable",
+      "rawequal", "rawlen", "rawget", "rawset", "assert", "cocreate", "coresume", "yield", "costatus", "unpack",
+      "pack", "select", "__trace", "trace", "holdframe", "_startframe", "_get_menu_item_selected",
+      "_update_buttons", "_update_framerate", "_set_mainloop_exists", "_set_fps", "_mark_cpu", "_map_display",
+      "__refund_cpu__"};
+  // clang-format on
+  ASSERT_EQ(fast.size(), 28u);
+  ASSERT_EQ(internal.size(), 41u);
+  ASSERT_EQ(sizeof order / sizeof order[0], static_cast<size_t>(TOVO_API_COUNT));
+  for (int i = 0; i < TOVO_API_COUNT; i++) {
+    const tovo_api_entry& e = tovo_api_list[i];
+    EXPECT_STREQ(e.name, order[i]) << i;
+    EXPECT_EQ(e.kind == TOVO_API_FAST, fast.count(e.name) == 1) << e.name;
+    EXPECT_EQ(e.internal, internal.count(e.name) == 1) << e.name;
+  }
+}
+
 class ApiStateTest : public tovo_test::CartHarness {};
 
 TEST_F(ApiStateTest, EveryNameIsAFunctionAndTheSystemNamesComeBack) {

@@ -127,34 +127,53 @@ TEST_F(ConfigTest, SettingsGoThroughTheShellHooks) {
   install_fake_shell();
 }
 
+// A prompt line is a config command when it is the word and a blank or the
+// end; a cart's code only when it is the bare word, as the short commands
+// are, so that a cart beginning "config = ..." is never swallowed.
 TEST(ConfigArgs, OnlyTheWordAndABlankOrTheEnd) {
   const struct {
     const char* text;
+    int prompt;
     const char* args;  // null: not a config command
   } cases[] = {
-      {"config", ""},       {"config volume 9", "volume 9"},
-      {"config\tx", "x"},   {"config\n", ""},
-      {"configx", nullptr}, {"conf", nullptr},
-      {"", nullptr},        {" config", nullptr},
+      {"config", 1, ""},
+      {"config volume 9", 1, "volume 9"},
+      {"config\tx", 1, "x"},
+      {"config\n", 1, ""},
+      {"configx", 1, nullptr},
+      {"conf", 1, nullptr},
+      {"", 1, nullptr},
+      {" config", 1, nullptr},
+      {"config", 0, ""},
+      {"config volume 9", 0, nullptr},
+      {"config = {a=1}", 0, nullptr},
+      {"config\n", 0, nullptr},
   };
   for (const auto& c : cases) {
-    const char* args = tovo_config_args(c.text);
+    const char* args = tovo_config_args(c.text, c.prompt);
     if (!c.args) {
-      EXPECT_EQ(args, nullptr) << c.text;
+      EXPECT_EQ(args, nullptr) << c.text << " " << c.prompt;
     } else {
-      ASSERT_NE(args, nullptr) << c.text;
-      EXPECT_STREQ(args, c.args) << c.text;
+      ASSERT_NE(args, nullptr) << c.text << " " << c.prompt;
+      EXPECT_STREQ(args, c.args) << c.text << " " << c.prompt;
     }
   }
 }
 
-TEST_F(ConfigTest, ACartWhoseCodeIsAConfigCommandCompilesAnEmptyProgram) {
+TEST_F(ConfigTest, ACartThatBeginsWithTheWordConfigRunsAsWritten) {
   run_state().exec = 0;
   testing::internal::CaptureStdout();
-  start("config screenshot_scale 4\nprinth('ran')");
+  start("config = {a=1}\nprinth(config.a)");
   tick(3);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(tovo_shell().get_setting("screenshot_scale"), 4);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "1\n");
+  EXPECT_STREQ(tovo_error_log(), "");
+  // A cart whose whole code is the word runs the command (its general list)
+  // and an empty program.
+  run_state().exec = 1;
+  testing::internal::CaptureStdout();
+  start("config");
+  tick(3);
+  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("config [setting]\n", 0), 0u);
   EXPECT_STREQ(tovo_error_log(), "");
 }
 

@@ -97,6 +97,7 @@ TEST_F(ShapeTableTest, LineEndPoint) {
 TEST_F(ShapeTableTest, RectEdgesOnceAndCost) {
   poke(0x5f5e, 0x11);  // a partial mask shows nothing, so count the charge
   EXPECT_EQ(cost("rect", "0,0,39,9,1"), 2 * ((40 + 40 + 8 + 8) / 16));
+  EXPECT_EQ(cost("rect", "5,0,5,99,1"), 2 * ((1 + 1 + 98 + 98) / 16));  // one column: both edges charged
   EXPECT_EQ(cost("rectfill", "0,0,39,9,1"), 2 * (400 / 16));
   EXPECT_EQ(cost("rectfill", "200,0,300,9,1"), 0);  // nothing visible: no charge
   EXPECT_EQ(cost("line", "0,0,100,50,1"), 2 * (101 / 2));

@@ -92,6 +92,9 @@ TEST_F(MapTest, SharedHalfFollowsTheMemoryMap) {
   for (int a = 0x1000; a < 0x2000; a += 97) ASSERT_EQ(map_cell(a & 127, a >> 7), peek(a));
 }
 
+// With sprites read from the screen the sheet addresses reach the screen:
+// mset of a shared cell writes the sheet itself, where a poke of the same
+// address would have drawn on the screen.
 TEST_F(MapTest, MsetWithTheSheetOnTheScreen) {
   poke(0x5f54, 0x60);
   ASSERT_EQ(run("mset(3,40,0x97)"), "");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "console/draw/extpal_glitch.h"
 #include "console/machine/address_space.h"
 #include "console/machine/machine_record.h"
 #include "console/machine/memory_map.h"
@@ -225,14 +226,17 @@ namespace {
 class RunNamesTest : public tovo_test::CartHarness {};
 
 TEST_F(RunNamesTest, RunningFileNameAndCartId) {
+  // A cart from the bulletin-board folder also clears the palette glitch's
+  // end time, so that it may show the glitch once more; others keep it.
   struct names_case {
     const char* current;
     const char* running;
     const char* lid;
+    int32_t glitch_end;
   } cases[] = {
-      {"/r/games/a.kx", "games/a.kx", ""},
-      {"/home/u/bbs/carts/Abc-12.KX.png", "", "Abc-12"},
-      {"other.kx", "other.kx", ""},
+      {"/r/games/a.kx", "games/a.kx", "", 1234},
+      {"/home/u/bbs/carts/Abc-12.KX.png", "", "Abc-12", 0},
+      {"other.kx", "other.kx", "", 1234},
   };
   static const char* current = "";
   tovo_shell().current_filename = []() { return current; };
@@ -240,10 +244,13 @@ TEST_F(RunNamesTest, RunningFileNameAndCartId) {
   tovo_shell().bbs_path = []() { return "/home/u/bbs/"; };
   for (const names_case& c : cases) {
     current = c.current;
+    tovo_machine_record().extpal_glitch_end = 1234;
     start("");
     EXPECT_STREQ(run_state().running_filename, c.running) << c.current;
     EXPECT_STREQ(run_state().running_cart_lid, c.lid) << c.current;
+    EXPECT_EQ(tovo_extpal_glitch_end(), c.glitch_end) << c.current;
   }
+  tovo_machine_record().extpal_glitch_end = 0;
   EXPECT_EQ(is_bbs_cart_file("/home/u/bbs/carts/x.kx"), 1);
   EXPECT_EQ(is_bbs_cart_file("/r/x.kx"), 0);
   install_fake_shell();

@@ -167,7 +167,9 @@ TEST_F(SpriteTest, SpriteSourceOnTheScreen) {
   ASSERT_EQ(run("a = sget(0,0) spr(0,64,64) sset(0,0,11) sset(0,100,12)"), "");
   EXPECT_EQ(global("a"), 4 << 16);
   EXPECT_EQ(px(64, 64), 4);  // spr read the screen
-  EXPECT_EQ(px(0, 0), 4);    // sset wrote the sheet, not the screen
+  // sset wrote the sheet, not the screen: a poke at the sheet address would
+  // have reached the screen here, so sset writes the sheet directly.
+  EXPECT_EQ(px(0, 0), 4);
   EXPECT_EQ(sheet_pixel(0, 0), 11);
   EXPECT_EQ(sheet_pixel(0, 100), 12);
   EXPECT_EQ(px(0, 100), 0);

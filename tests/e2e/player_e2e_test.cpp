@@ -292,6 +292,15 @@ TEST_F(player, CartThatIsAShortCommandRunsIt) {
   EXPECT_EQ(r.out.find("syntax error"), std::string::npos) << r.out;
 }
 
+// A cart whose code begins with the word "config" and a blank is the cart's
+// own code, not the configuration command: it runs as written.
+TEST_F(player, CartThatBeginsWithConfigRunsAsWritten) {
+  tovo_test::temp_dir home;
+  run_result r = run_headless(binary, {"-x", cart("config_table.kx")}, home);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(cart_output(r), "config.volume 3\n") << r.out;
+}
+
 // The exit status with -x tells how the cart ended: a stop or a normal end
 // is a success, an error is not; a cart whose memory runs out says so last,
 // whether the memory is its counted objects, a string too long for the host

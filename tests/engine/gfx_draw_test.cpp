@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "engine/data/bitmap_tools.h"
@@ -106,6 +109,56 @@ TEST(EngineLine, ClippedEndsThatMeetInXGiveAVerticalSpan) {
       if (b->rows[y][x]) (x == 2 ? in_column : elsewhere)++;
   EXPECT_GE(in_column, 1) << p;
   EXPECT_EQ(elsewhere, 0) << p;
+}
+
+// A clipped line draws exactly the pixels of the unclipped line that lie
+// inside the clip, whichever ends are clipped in x, in y or in both; the
+// reference is the stepper written out here (pixel centre to pixel centre,
+// 16.16, every point tested).
+TEST(EngineLine, ClippedLinesAreTheVisiblePartOfTheUnclippedLine) {
+  auto inside = [](const tarq_bitmap* b, int64_t x, int64_t y) {
+    return x >= b->clip_x0 && x < b->clip_x1 && y >= b->clip_y0 && y < b->clip_y1;
+  };
+  auto reference = [&](tarq_bitmap* b, int x0, int y0, int x1, int y1) {
+    const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
+    const int64_t n = std::max(std::llabs(dx), std::llabs(dy));
+    for (int64_t k = 0; k <= n; k++) {
+      const int64_t x = (int64_t(x0) * 65536 + 32768 + k * (dx * 65536 / n)) >> 16;
+      const int64_t y = (int64_t(y0) * 65536 + 32768 + k * (dy * 65536 / n)) >> 16;
+      if (inside(b, x, y)) b->rows[y][x] = 9;
+    }
+  };
+  // Clipped in x and then in y at the same end: the end once landed at
+  // (7,18), off the line, where the line itself passes (7,16) and (7,17).
+  auto b = make_bitmap(16, 32);
+  tarq_set_clip(b.get(), 3, 6, 8, 23);
+  tarq_line(b.get(), 47, 73, 6, 15, 9);
+  EXPECT_EQ(b->rows[18][7], 0);
+  EXPECT_EQ(b->rows[16][7], 9);
+  EXPECT_EQ(b->rows[17][7], 9);
+  EXPECT_EQ(b->rows[15][6], 9);
+
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> coord(-60, 190), corner(0, 127);
+  auto drawn = make_bitmap(128, 128), want = make_bitmap(128, 128);
+  for (int i = 0; i < 20000; i++) {
+    const int x0 = coord(rng), y0 = coord(rng), x1 = coord(rng), y1 = coord(rng);
+    if (x0 == x1 || y0 == y1) continue;  // spans
+    const int cx0 = corner(rng), cy0 = corner(rng);
+    const int cx1 = std::uniform_int_distribution<int>(cx0 + 1, 128)(rng);
+    const int cy1 = std::uniform_int_distribution<int>(cy0 + 1, 128)(rng);
+    for (tarq_bitmap* t : {drawn.get(), want.get()}) {
+      tarq_reset_clip(t);
+      tarq_clear_bitmap(t);
+      tarq_set_clip(t, cx0, cy0, cx1, cy1);
+    }
+    tarq_line(drawn.get(), x0, y0, x1, y1, 9);
+    reference(want.get(), x0, y0, x1, y1);
+    // clang-format off
+    ASSERT_EQ(0, memcmp(drawn->pixels, want->pixels, 128 * 128))
+        << x0 << "," << y0 << " " << x1 << "," << y1 << " clip " << cx0 << "," << cy0 << " " << cx1 << "," << cy1;
+    // clang-format on
+  }
 }
 
 // Random lines, some with extreme ends: every pixel lies inside the clip,

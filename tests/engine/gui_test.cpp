@@ -76,6 +76,7 @@ TEST_F(Gui, AddStoresFieldsAndFindsSlots) {
   EXPECT_EQ(tarq_gui_num_elements(), 1);
 }
 
+// A full pod answers -1, not 0: 0 is the index of the first element.
 TEST_F(Gui, FullPodAndMissingPodRefuse) {
   for (int32_t i = 0; i < TARQ_GUI_SLOTS; i++) ASSERT_GE(add(0, 0, 1, 1), 0);
   EXPECT_EQ(add(0, 0, 1, 1), -1);

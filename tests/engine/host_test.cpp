@@ -460,6 +460,12 @@ TEST_F(FetchCommand, ResultsByWhatTheCommandDoes) {
     EXPECT_EQ(tarq_fetch_pid(&fetch), 0) << c.body;
     EXPECT_TRUE(children("wget").empty() && children("sleep").empty() && children("cat").empty()) << c.body;
   }
+  // tarq_wget says a failed download failed (1), where 0 after merely running
+  // the command would pass for a file that came.
+  install_body("exit 8");
+  EXPECT_EQ(tarq_wget("http://tovo.invalid/b", work.file("body").c_str()), 1);
+  install_body("printf x");
+  EXPECT_EQ(tarq_wget("http://tovo.invalid/b", work.file("body").c_str()), 0);
   // A command that cannot be started.
   path_env.reset();
   path_env = std::make_unique<tovo_test::scoped_env>("PATH", bin.path.c_str());

@@ -119,6 +119,8 @@ TEST_F(Joystick, NineDevicesHotPlugAndCompaction) {
   EXPECT_EQ(tarq_joysticks.metacon[6].instance_id, last);  // moved down over the gap
   EXPECT_EQ(tarq_joysticks.metacon[7].controller, nullptr);
 
+  // The new device has index 8: by its index it could have no slot, and
+  // slot d may hold another controller; it takes the first free slot.
   const int device = attach_controller();
   tarq_joystick_added(device);
   EXPECT_NE(tarq_joysticks.metacon[7].controller, nullptr);  // the freed slot

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/config.h"
 #include "engine/engine_control.h"
 #include "engine/platform/events.h"
 #include "engine/platform/host.h"
@@ -170,9 +171,35 @@ TEST_F(MainLoop, RestartTakesTheEngineDownAndStartsTheApplicationAgain) {
   tarq_exit();
 }
 
+// The rpi driver is asked for only where SDL offers it (a driver SDL lacks
+// would keep the window from opening): both answers are tried here, whatever
+// this host's SDL offers.
+TEST_F(MainLoop, RpiDriverOnlyWhereOfferedAndNeverOverTheUsersChoice) {
+  const struct {
+    int32_t pixel_perfect, offered;
+    const char* set_before;
+    const char* after;
+  } cases[] = {
+      {0, 1, nullptr, "rpi"},
+      {0, 0, nullptr, nullptr},
+      {1, 1, nullptr, nullptr},
+      {0, 1, "dummy", "dummy"},
+  };
+  for (const auto& c : cases) {
+    tovo_test::scoped_env driver("SDL_VIDEODRIVER", c.set_before);
+    tarq_config_default();
+    cconfig.pixel_perfect = c.pixel_perfect;
+    tarq_choose_video_driver(c.offered);
+    const char* now = getenv("SDL_VIDEODRIVER");
+    if (c.after) EXPECT_STREQ(now, c.after) << c.pixel_perfect << c.offered;
+    else EXPECT_EQ(now, nullptr) << c.pixel_perfect << c.offered;
+  }
+  tarq_config_default();
+}
+
 TEST_F(MainLoop, PixelPerfectOffAsksForTheRpiDriverWithoutOverriding) {
   {
-    // Only when this SDL offers the driver; otherwise the window could not open.
+    // Start-up asks with this SDL's own answer.
     tovo_test::scoped_env driver("SDL_VIDEODRIVER", nullptr);
     engine_run::init(recording_app::plan{}, {"-headless", "-pixel_perfect", "0"});
     const bool offered = tarq_video_driver_offered("rpi");

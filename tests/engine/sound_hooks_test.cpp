@@ -60,7 +60,7 @@ TEST_F(SoundHooks, WithoutHooksTheEngineRunsWithoutSound) {
 
 // The device runs the registered callback and takes the configured volumes
 // through the registered setters; with no callback registered, no device
-// opens.
+// opens, and the start says it failed rather than 0.
 TEST_F(SoundHooks, TheDeviceOpensOnlyWithAMixerRegistered) {
   tovo_test::scoped_env driver{"SDL_AUDIODRIVER", "dummy"};
   tarq_config_default();

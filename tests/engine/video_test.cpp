@@ -309,6 +309,8 @@ TEST_F(Video, LineEntryTypesEditsAndRestoresTheArea) {
   enter.key.keysym.scancode = SDL_SCANCODE_RETURN;
   enter.key.keysym.sym = SDLK_RETURN;
   SDL_PushEvent(&enter);
+  // A maximum of 3 keeps 2 characters and the NUL inside the 3 bytes; a
+  // third character would put the NUL past the buffer.
   char buffer[3] = "zz";
   EXPECT_EQ(tarq_get_keyboard_string_ex(buffer, 10, 10, tarq_fonts.tarq_font1, 3, 60), 1);
   EXPECT_STREQ(buffer, "a");  // "ab", then 'c' replaced the last, then backspace

@@ -42,6 +42,19 @@ std::map<std::string, std::string> list_archive(const std::string& zip) {
 
 void make_file(const std::string& path, const std::string& text) { ASSERT_TRUE(tovo_test::write_file(path, text)); }
 
+// Entry name -> "version needed" of the archive's central directory.
+std::map<std::string, int> versions_needed(const std::string& zip) {
+  std::map<std::string, int> versions;
+  std::string b;
+  if (!tovo_test::read_file(zip, &b)) return versions;
+  auto u16 = [&](size_t at) { return (uint8_t)b[at] | (uint8_t)b[at + 1] << 8; };
+  for (size_t at = 0; at + 46 <= b.size(); at++) {
+    if (b.compare(at, 4, "PK\x01\x02") != 0) continue;
+    versions[b.substr(at + 46, u16(at + 28))] = u16(at + 6);
+  }
+  return versions;
+}
+
 TEST(ExportArchive, ModesFollowNamesAndFolders) {
   if (!tovo_test::on_path("unzip")) GTEST_SKIP() << "unzip is not installed";
   temp_dir dir;
@@ -65,6 +78,12 @@ TEST(ExportArchive, ModesFollowNamesAndFolders) {
       {"game_linux/docs/notes.txt", "-rw-r--r-- 3.0 unx"},
   };
   EXPECT_EQ(list_archive(zip), want);
+  // A folder keeps the folder type in its mode ("d" above, 0x41FD0010), not
+  // the bare permissions 0x01FD0010; a deflated file needs version 2.0 to
+  // be unpacked, and says so (20, not 10).
+  std::map<std::string, int> versions = versions_needed(zip);
+  EXPECT_EQ(versions["game_linux/data.pod"], 20);
+  EXPECT_EQ(versions["game_linux/docs/notes.txt"], 20);
 }
 
 TEST(ExportArchive, ASecondArchiveReplacesTheFirst) {
@@ -95,7 +114,8 @@ TEST(ExportArchive, AdditionsWithoutForceNewAppend) {
 
 TEST(ExportArchive, ExecutableSwitchCoversExactlyTheNextEntry) {
   mz_set_executable_bit_on_next_file();
-  EXPECT_EQ(tovo_zip_entry_attributes(TOVO_ZIP_DIRECTORY_BIT), 0x41FD0010u);  // a folder still uses it up
+  // A folder still uses it up; its mode names the folder type (0x4000).
+  EXPECT_EQ(tovo_zip_entry_attributes(TOVO_ZIP_DIRECTORY_BIT), 0x41FD0010u);
   EXPECT_EQ(tovo_zip_entry_attributes(0), 0x81A40000u);
   mz_set_executable_bit_on_next_file();
   EXPECT_EQ(tovo_zip_entry_attributes(0), 0x81FD0000u);

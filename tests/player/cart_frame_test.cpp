@@ -4,6 +4,7 @@
 // snapshot that stat reads are collected at each tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,17 +20,21 @@
 #include "console/run/run_chain.h"
 #include "console/run/run_record.h"
 #include "console/run/run_state.h"
+#include "console/run/shell_port.h"
 #include "engine/data/gfx.h"
 #include "engine/platform/events.h"
 #include "engine/platform/window.h"
 #include "engine/tarq.h"
 #include "player/boot.h"
+#include "player/cart/prompt_files.h"
 #include "player/frame.h"
 #include "player/frame_step.h"
 #include "player/shell_state.h"
 #include "script/api/api.h"
+#include "tests/player/console_capture.h"
 #include "tests/player/player_reset.h"
 #include "tests/support/cart_machine.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -101,6 +106,46 @@ TEST_F(cart_frames, ResetAndRunRestartTheCartAfterTheGlitch) {
     run_state().pending_action = TOVO_PENDING_SUSPEND;
     frame();
   }
+}
+
+// The shell's in-slice flag is set while the tick's slice runs the cart,
+// and clear around it.
+TEST_F(cart_frames, TheSliceRunsWithTheInSliceFlagSet) {
+  static int32_t seen = -1;
+  seen = -1;
+  auto saved = tovo_shell().show_message;
+  tovo_shell().show_message = [](const char*, int32_t) { seen = app.in_slice; };
+  start("function _update() extcmd('no such command') end\n");
+  frame();
+  frame();
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(app.in_slice, 0);
+  tovo_shell().show_message = saved;
+  run_state().pending_action = TOVO_PENDING_SUSPEND;
+  frame();
+}
+
+// On the stopped screen each update goes on with a listing under way, a
+// little at a time, until the folder is listed.
+TEST_F(cart_frames, TheStoppedScreenContinuesAListing) {
+  tovo_test::temp_dir dir;
+  for (const char* name : {"a.kx", "b.kx", "c.kx"}) ASSERT_TRUE(tovo_test::write_file(dir.file(name), "x"));
+  std::snprintf(shell.root_path, sizeof shell.root_path, "%s/", dir.path.c_str());
+  shell.current_folder[0] = 0;
+  console_capture console;
+  tovo_list_files(nullptr);
+  EXPECT_EQ(console.lines(), "directory: /\n");
+  std::string all;
+  int updates = 0;
+  while (updates < 20 && std::count(all.begin(), all.end(), '\n') < 3) {
+    frame();
+    updates++;
+    all += console.lines();
+  }
+  EXPECT_GE(updates, 2) << "a folder of three carts takes more than one update";
+  for (const char* name : {"a.kx\n", "b.kx\n", "c.kx\n"}) EXPECT_NE(all.find(name), std::string::npos) << all;
+  tovo_close_listing();
+  shell.root_path[0] = 0;
 }
 
 TEST_F(cart_frames, MouseChangeFlagsAreCollectedEachTick) {

@@ -1,6 +1,7 @@
 // The cart installers, from the build's own data pod: demo carts into the
 // root path's demos/, preloaded games into the bulletin-board cache and the
-// root path's games/.
+// root path's games/. Both read resource items of their own (251, 252): the
+// data pod's item 3 is the head cart and the resource pod's item 6 the icon.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -94,6 +94,9 @@ TEST(TextCart, SectionsAreWrittenInOrderAndOnlyWhenUsed) {
   EXPECT_EQ(music_lines.substr(music_lines.size() - 13), "00 41420544\n\n");
 }
 
+// An sfx whose only change is in its flag bits 1-7 (its filter switches)
+// is written too: leaving it out as empty would lose those settings on
+// every save.
 TEST(TextCart, NoSoundEffectSettingIsDroppedOnWriting) {
   cart_ptr cart(tarq_create_tovo_cart());
   cart->sfx[63].flags = 0x06;  // filter switches alone

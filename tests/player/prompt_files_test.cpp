@@ -41,6 +41,7 @@ struct prompt_files : disk_fixture {
     prepare_loaded_cart(tarq_create_tovo_cart(), nullptr);
   }
   void TearDown() override {
+    tovo_close_listing();
     shell.root_path[0] = shell.current_folder[0] = 0;
     disk_fixture::TearDown();
   }
@@ -92,10 +93,42 @@ TEST_F(prompt_files, SaveAsksBeforeOverwritingAndListingShowsCartsAfterFolders) 
 
   write_file(root + "sub/notes.txt", "x");
   tovo_make_folder("art");
+  auto listed = [&] {
+    std::string all;
+    for (int update = 0; update < 20; update++) {
+      tovo_continue_listing();
+      all += console.lines();
+    }
+    return all;
+  };
   tovo_list_files(nullptr);
-  EXPECT_EQ(console.lines(), "directory: /sub/\nart\ngame.kx\n");
+  EXPECT_EQ(console.lines(), "directory: /sub/\n");
+  EXPECT_EQ(listed(), "art\ngame.kx\n");
   tovo_list_files("*");
-  EXPECT_EQ(console.lines().substr(0, 21), "directory: /sub/\nart\n");
+  EXPECT_EQ(listed().substr(0, 21), "directory: /sub/\nart\n");
+}
+
+// A listing goes on across updates, at most two steps (so at most two names)
+// an update, and stops after a page of 17 names with "--more--".
+TEST_F(prompt_files, ListingGoesOnAcrossUpdatesAPageAtMost) {
+  for (int i = 0; i < 30; i++) write_file(root + "cart" + std::to_string(100 + i) + ".kx", "x");
+  tovo_list_files(nullptr);
+  EXPECT_EQ(console.lines(), "directory: /\n");
+  std::string all;
+  int updates = 0;
+  for (; updates < 100; updates++) {
+    tovo_continue_listing();
+    std::string printed = console.lines();
+    int names = 0;
+    for (char c : printed) names += c == '\n';
+    if (printed.find("--more--\n") != std::string::npos) names--;
+    EXPECT_LE(names, 2) << printed;
+    all += printed;
+  }
+  int lines = 0;
+  for (char c : all) lines += c == '\n';
+  EXPECT_EQ(lines, TOVO_LIST_PAGE_LINES + 1);
+  EXPECT_EQ(all.substr(all.size() - 9), "--more--\n");
 }
 
 // Every file below a folder, as relative paths (folders end in "/").

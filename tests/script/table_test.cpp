@@ -249,6 +249,10 @@ TEST_F(TableTest, NumberMainPositions) {
   });
 }
 
+// Every key 1..32767 gives an array part of 32767 slots, not 32768: a slot
+// for index 32768 would hold a value whose key (-32768) `next` cannot step
+// past, so the walk below would fail with "invalid key to 'next'" instead of
+// ending.
 TEST_F(TableTest, FullIntegerRangeStaysInsideTheKeySpace) {
   int status = run_protected(L, [&] {
     Table* t = push_table();

@@ -293,6 +293,32 @@ TEST(XmPlayer, PositionJumpAndLoopWord) {
   tarq_destroy_xm(xm);
 }
 
+// A module counts as music playing: with no pattern under way (or a music
+// channel left on pattern -1), the answer is whether the module plays.
+TEST_F(MixerTest, MusicIsPlayingWhileAModulePlays) {
+  tarq_music* m = tarq_create_music();
+  m->xm = make_module(2);
+  EXPECT_EQ(tarq_music_is_playing(), 0);
+  cmusic_play(m, 0, 0, 0);
+  EXPECT_EQ(tarq_music_is_playing(), 1);
+  tovo_mixer_channel& c = ms0.ch[4];  // a music channel whose pattern has ended
+  c.music = 1;
+  c.cart = cart;
+  c.pattern = -1;
+  EXPECT_EQ(tarq_music_is_playing(), 1);
+  c.pattern = 3;
+  xm0.ps0.playing = 0;
+  EXPECT_EQ(tarq_music_is_playing(), 1);  // the pattern plays
+  c.pattern = -1;
+  EXPECT_EQ(tarq_music_is_playing(), 0);  // neither plays
+  xm0.ps0.playing = 1;
+  c.music = 0;
+  c.cart = nullptr;
+  cmusic_stop(0, 0);  // the fade to 0 stops the module
+  EXPECT_EQ(tarq_music_is_playing(), 0);
+  tarq_destroy_music(m);
+}
+
 TEST_F(MixerTest, ModuleStreamIsMixedWhileMusicPlays) {
   tarq_music* m = tarq_create_music();
   m->xm = make_module(2);

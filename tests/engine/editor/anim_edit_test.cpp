@@ -73,6 +73,9 @@ TEST(EditorAnim, SmoothValueHitsTheKeys) {
   EXPECT_GT(mid, 1.0f);
   EXPECT_LT(mid, 4.0f);
   tarq_destroy_anim_channel(c);
+  // Equal keys keep their value between them: the weights are divided by
+  // their plain sum; by the sum of their absolute values (the outer weights
+  // are negative) the midpoint would fall to 2.5.
   tarq_anim_channel* flat = keys({{0, 5}, {10, 5}, {20, 5}});
   for (int t : {3, 10, 15, 19}) EXPECT_FLOAT_EQ(x_at(flat, t, true), 5.0f) << t;
   tarq_destroy_anim_channel(flat);
