@@ -204,7 +204,7 @@ TEST_F(hotkey_fixture, ClipAndScreenshotKeys) {
   hold(CTRL);
   press(KEY_9);
   process_function_hotkeys();
-  EXPECT_STREQ(message_bar.text, "saved 1 second gif: TOVO_0.gif");
+  EXPECT_STREQ(message_bar.text, "saved 1 second gif: ~/Desktop/TOVO_0.gif") << "the message names the folder";
   EXPECT_TRUE(tovo_test::file_exists(home.path() + "/Desktop/TOVO_0.gif"));
   EXPECT_EQ(video_clip.index, 0) << "gif_reset_mode 1 empties the clip after saving";
 
@@ -212,7 +212,7 @@ TEST_F(hotkey_fixture, ClipAndScreenshotKeys) {
   press(KEY_F6);
   shell.display = frame;
   process_function_hotkeys();
-  EXPECT_STREQ(message_bar.text, "saved screenshot: TOVO_0.png");
+  EXPECT_STREQ(message_bar.text, "saved screenshot: ~/Desktop/TOVO_0.png");
   EXPECT_TRUE(tovo_test::file_exists(home.path() + "/Desktop/TOVO_0.png"));
   shell.display = nullptr;
   process_function_hotkeys();
@@ -345,6 +345,14 @@ TEST_F(hotkey_fixture, MessageBarIsDrawnUntilItsEnd) {
   draw_message_bar(page, 200000);
   EXPECT_EQ(page->rows[121][0], 8);
   EXPECT_EQ(message_bar.hover[0], 0) << "the hover text is cleared at every draw";
+
+  // A text longer than a line (a saved file's path) grows the bar upwards
+  // by a line, so that its end is drawn, not cut off.
+  tarq_clear_bitmap(page);
+  show_message("saved screenshot: ~/Desktop/TOVO_0.png", 1000);
+  draw_message_bar(page, 100500);
+  EXPECT_EQ(page->rows[115][0], 8);
+  EXPECT_EQ(page->rows[114][0], 0);
 
   tarq_clear_bitmap(page);
   show_message("devkit keyboard enabled", 2000);
