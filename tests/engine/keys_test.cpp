@@ -20,6 +20,7 @@ struct Keys : ::testing::Test {
     tarq_keys_reset();
     tarq_events_reset();
     tarq_window.tarq_screen_mode = 1;
+    tarq_request_quit(0);  // whatever an earlier test asked for
   }
   void TearDown() override { tarq_config_default(); }
   void frame(int32_t now, uint32_t mods = 0) { tarq_update_key_tables(sdl, SDL_NUM_SCANCODES, mods, now); }
