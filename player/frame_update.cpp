@@ -264,7 +264,9 @@ void tovo_frame_update() {
   update_punycode_encoding();
   for (int32_t& mask : button_state().forced) mask = -1;  // injected buttons last one update
   if (shell.mode == TOVO_MODE_RUNNING) {
-    int32_t fps = run_state().target_fps;
+    // The ticks come at the rate the cart runs at, which the governor may
+    // have lowered from the one it asked for.
+    int32_t fps = run_state().current_fps;
     shell.frame_rate = fps == 15 || fps == 60 ? fps : 30;
   }
   if (cconfig.sound_volume != 0) app.volume = cconfig.sound_volume;

@@ -39,7 +39,12 @@ constexpr int32_t LONG_MS = 1500;   // on screen 1900 ms
 constexpr int32_t GLYPH_BAR = 16;
 
 bool pressed(int32_t key) { return tarq_get_key_state(key) == 3; }
-bool ctrl() { return tarq_get_key_state(TARQ_KEY_CTRL) != 0; }
+// A key pressed this frame within a control chord: the modifier travels
+// with the press, so the chord counts whatever order and timing its keys had
+// within the frame (the key itself reads up to the buttons).
+bool ctrl_chord(int32_t key) { return (tarq_key_chord(key) & TARQ_MOD_CTRL) != 0; }
+// A function key pressed this frame, alone or within a chord.
+bool hit(int32_t key) { return pressed(key) || tarq_key_chord(key) != 0; }
 
 void empty_key_buffer() {
   while (tarq_keypressed()) tarq_readkey();
@@ -132,12 +137,11 @@ void tovo_volume_line(int32_t volume, char* out) {
 }
 
 void process_volume_hotkeys() {
-  if (!ctrl()) return;
-  if (pressed(SDL_SCANCODE_M)) {
+  if (ctrl_chord(SDL_SCANCODE_M)) {
     toggle_mute();
     after_volume_key();
   }
-  bool down = pressed(SDL_SCANCODE_MINUS), up = pressed(SDL_SCANCODE_EQUALS);
+  bool down = ctrl_chord(SDL_SCANCODE_MINUS), up = ctrl_chord(SDL_SCANCODE_EQUALS);
   if (down || up) {
     int32_t v = down ? tovo_volume_down(app.volume) : app.volume;
     if (up) v = tovo_volume_up(v);
@@ -170,11 +174,10 @@ int32_t tovo_function_key_action() {
   int32_t action = 0;
   if (app.allow_function_keys)
     for (int32_t i = 0; i < 5; i++)
-      if (pressed(SDL_SCANCODE_F6 + i) || pressed(SDL_SCANCODE_F1 + i)) action = i + 1;
-  if (ctrl())
-    for (int32_t i = 0; i < 4; i++)
-      if (pressed(SDL_SCANCODE_6 + i)) action = i + 1;
-  if ((ctrl() && pressed(SDL_SCANCODE_0)) || tarq_get_key_state(TARQ_KEY_ALT) != 0) action = 0;
+      if (hit(SDL_SCANCODE_F6 + i) || hit(SDL_SCANCODE_F1 + i)) action = i + 1;
+  for (int32_t i = 0; i < 4; i++)
+    if (ctrl_chord(SDL_SCANCODE_6 + i)) action = i + 1;
+  if (ctrl_chord(SDL_SCANCODE_0) || tarq_get_key_state(TARQ_KEY_ALT) != 0) action = 0;
   return action;
 }
 
@@ -207,8 +210,10 @@ void restart_stopped_cart() {
 
 void process_running_keypresses() {
   while (tarq_keypressed()) {
-    int32_t code = tarq_readkey();
-    if (!ctrl()) {
+    // A code keeps the modifiers it was typed with, however late it is read.
+    int32_t mods = 0;
+    int32_t code = tarq_readkey_chord(&mods);
+    if (!(mods & TARQ_MOD_CTRL)) {
       if (app.pause_state != 0) continue;
       int32_t c = tovo_typed_code(code);
       if (c >= 0) tovo_key_queue_push((uint8_t)c);

@@ -14,6 +14,8 @@ tovo_message_bar message_bar;
 namespace {
 
 constexpr int32_t BAR_COLOUR = 8;
+constexpr size_t BAR_CHARS = 32;  // characters on one line of the bar
+constexpr int32_t BAR_LINE = 6;   // pixels a line
 constexpr int32_t HOVER_COLOUR = 2;
 constexpr int32_t MOUSE_PICTURE = 226;
 constexpr int32_t KEYBOARD_PICTURE = 227;
@@ -69,8 +71,17 @@ void draw_message_bar(tarq_bitmap* page, int32_t now) {
     } else if (strcmp(message_bar.text, "devkit keyboard enabled") == 0) {
       draw_devkit_bar(page, o, false);
     } else {
-      tarq_rectfill(page, 0, 121 + o, 128, 127 + o, BAR_COLOUR);
-      text_at(page, message_bar.text, 1, 122 + o, message_bar.colour);
+      // A text longer than the bar's 32 characters (a saved file's path)
+      // takes more lines, the bar growing upwards: nothing of it is cut.
+      size_t n = strlen(message_bar.text);
+      int32_t lines = n <= BAR_CHARS ? 1 : (int32_t)((n + BAR_CHARS - 1) / BAR_CHARS);
+      int32_t top = 121 - (lines - 1) * BAR_LINE;
+      tarq_rectfill(page, 0, top + o, 128, 127 + o, BAR_COLOUR);
+      for (int32_t i = 0; i < lines; i++) {
+        char line[BAR_CHARS + 1];
+        snprintf(line, sizeof line, "%s", message_bar.text + (size_t)i * BAR_CHARS);
+        text_at(page, line, 1, top + 1 + i * BAR_LINE + o, message_bar.colour);
+      }
     }
   } else if (page && message_bar.hover[0]) {
     tarq_rectfill(page, 0, 121, 128, 127, BAR_COLOUR);

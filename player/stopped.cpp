@@ -13,8 +13,9 @@ void process_immediate_mode_keypresses() {
   // ctrl-r reads the cart file again and runs it (after an error, say);
   // other typed keys are dropped.
   while (shell.sub_mode == 0 && tarq_keypressed()) {
-    int32_t code = tarq_readkey();
-    if (code == 'r' && tarq_get_key_state(TARQ_KEY_CTRL) != 0) {
+    int32_t mods = 0;
+    int32_t code = tarq_readkey_chord(&mods);
+    if (code == 'r' && (mods & TARQ_MOD_CTRL)) {
       restart_stopped_cart();
       return;
     }

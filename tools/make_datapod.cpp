@@ -118,7 +118,9 @@ int main(int argc, char** argv) {
   }
   const char* folder = argv[1];
   char path[TARQ_PATH_MAX];
-  tarq_set_text_spacing(0);  // the glyph cells carry their own spacing
+  // Text in the pictures is spaced as the player spaces it: the glyph
+  // bitmaps leave out their cells' spacing column.
+  tarq_set_text_spacing(1);
 
   tarq_palette pal{};
   snprintf(path, sizeof path, "%s/palette.txt", folder);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/machine/address_space.h"
 #include "console/machine/machine_record.h"
 #include "console/machine/pstate.h"
 #include "console/print/print_context.h"
@@ -56,9 +57,19 @@ void log_append(const char* msg) {
   error_log[error_log_used] = 0;
 }
 
+// Lines printed while no program runs go to standard output headless with
+// exec; an export target prints there whatever runs.
+bool prints_to_stdout() { return (run_state().exec && !run_state().running) || run_state().export_target; }
+
 }  // namespace
 
 tarq_pod* tovo_console_font() { return console_font; }
+
+void tovo_start_report() {
+  if (prints_to_stdout()) return;
+  tovo_poke(&pstate(), pstate().cart, TOVO_REG_CURSOR_X, 0);
+  if (pstate().cursor_y > 0) cursor_cr();
+}
 
 void tovo_set_console_font(tarq_pod* font) { console_font = font; }
 
@@ -81,7 +92,7 @@ void tovo_print_col(const char* msg, int32_t colour) {
   // standard output in place of the screen; in a window, when the shell
   // asks, to standard error as well.
   // (An export target prints to standard output whatever runs.)
-  bool headless = (run_state().exec && !run_state().running) || run_state().export_target;
+  bool headless = prints_to_stdout();
   if (headless || (!run_state().running && run_state().echo_reports)) {
     std::FILE* out = headless ? stdout : stderr;
     std::fputs(msg, out);

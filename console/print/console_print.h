@@ -32,6 +32,13 @@ void tovo_print(const char* msg);  // colour 6
 void tovo_print_2(const char* format, int32_t a, int32_t b);
 void tovo_print_2_col(const char* format, int32_t a, int32_t b, int32_t colour);
 
+// Where an error report starts on the screen: at the left edge (whatever
+// x the cart's last print left the cursor at) and, below other text, after
+// one empty line, so that reports that follow each other (a cart restarted
+// with ctrl-r fails again) stand apart. Headless it does nothing: the lines
+// go to standard output as they are.
+void tovo_start_report();
+
 // Moves the cursor down a line, scrolling the screen up 6 pixels (and
 // charging for it) when it passes camera y + 122, unless a cart's program
 // runs and TOVO_FEATURE_NO_SCROLL turns scrolling off.

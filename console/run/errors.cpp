@@ -195,6 +195,7 @@ void print_traceback(lua_State* L) {
 }
 
 void tovo_report_compile_error(lua_State* L, const char* code, int is_prompt_line) {
+  tovo_start_report();
   tovo_poke(&pstate(), pstate().cart, TOVO_REG_PEN, 6);
   const char* msg = message_on_top(L);
   int tab = 0;
@@ -229,6 +230,7 @@ void tovo_report_compile_error(lua_State* L, const char* code, int is_prompt_lin
 }
 
 void tovo_report_runtime_error(lua_State* L, const char* code) {
+  tovo_start_report();
   const char* msg = message_on_top(L);
   char message[TOVO_RUNTIME_MESSAGE_SIZE];
   std::snprintf(message, sizeof message, "%s", msg);

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int32_t FALLBACK_BUDGET = 279620;
 constexpr int32_t NO_COST = 0x100000;
+constexpr int32_t WHOLE_BUDGET = 0x10000;
 constexpr int32_t RAISE_COST = 0xfc00;
 constexpr int32_t SPARE_COST = 0xf800;
 constexpr int32_t DROP_WINDOW_MS = 2000;
@@ -52,6 +53,12 @@ void tovo_govern_frame_rate(int32_t fps, int32_t now, int32_t active, int32_t sl
     if (r.last_cost != 0 && r.last_cost > e) e = r.last_cost;
     r.previous_cost = r.last_cost;
     r.last_cost = cost;
+    // Frames run late: two in a row of a 60 fps cart that needed more than
+    // their budget took two slices each, so the cart ran at half its rate
+    // while stat(7) still said 60. Halving the rate gives the cart its
+    // update calls at full speed, with one draw for every two.
+    if (r.current_fps == 60 && r.target_fps == 60 && cost > WHOLE_BUDGET && r.previous_cost > WHOLE_BUDGET)
+      r.halve_request = 1;
   }
   long long host = 0;
   if (r.mark_time[0] <= r.mark_time[2])

@@ -161,6 +161,8 @@ void run_cart() {
   for (int a = TOVO_REG_SOUND; a < TOVO_REG_SOUND + TOVO_SOUND_REGISTERS; a++)
     tovo_poke(&pstate(), pstate().cart, a, 0);
   run_state().current_fps = run_state().target_fps = 30;
+  // The costs of the last cart's frames say nothing of this one's.
+  run_state().last_cost = run_state().previous_cost = 0;
   block_buttons();
   tovo_shell().hash_working_cart();
   run_state().step = 0;

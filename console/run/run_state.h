@@ -85,7 +85,7 @@ struct tovo_run_state {
   int32_t previous_cost;
   int32_t drop_penalty;            // 0-5
   int32_t drop_time;               // engine ms of the last drop from 60 to 30
-  int32_t halve_request;           // nothing in the player sets it
+  int32_t halve_request;           // set by the governor when frames run late
   int32_t host_framerate_control;  // the setting, default 1
   int32_t host_draw_ms;            // duration of the last host draw
   int32_t frame_timing;            // the shell's timing word of the frame

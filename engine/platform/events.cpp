@@ -17,6 +17,9 @@
 namespace {
 
 constexpr int32_t CHORD_MS = 40;
+// How long a fullscreen toggle's key counts as held without being reported
+// (the system's repeat reports a held key many times a second).
+constexpr int32_t TOGGLE_HOLD_MS = 1000;
 constexpr int TEXT_PER_PUMP = 64;
 
 // The pump's record: only this file changes it.
@@ -26,7 +29,12 @@ struct tarq_event_pump {
   int32_t last_ctrl_keypress_t;  // the last code that reached the hotkey step
   int32_t last_inactive_time;    // the window's last activation
   int32_t codes_this_pump;
-  char typed[TEXT_PER_PUMP];  // characters of emulated text input, queued at the pump's end
+  int32_t hold_key;                  // the key of a fullscreen toggle, held through it (0 none)
+  int32_t hold_seen_t;               // when that key was last reported
+  int32_t reset_ups;                 // releases of it queued as the old window went
+  int32_t refocused;                 // the new window has taken the focus since
+  uint8_t key_event[TARQ_NUM_KEYS];  // 1: the key's down event came in this pump
+  char typed[TEXT_PER_PUMP];         // characters of emulated text input, queued at the pump's end
   int typed_count;
 };
 
@@ -47,10 +55,54 @@ static bool elapsed_below(int32_t now, int32_t since, int32_t ms) {
   return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(since)) < ms;
 }
 
-static void mark_down(int sc) { tarq_mark_key_down(sc); }
+// A key marked down by an event of this pump (the key state is not
+// needed to see it).
+static void mark_down(int sc) {
+  tarq_mark_key_down(sc);
+  if (sc >= 0 && sc < TARQ_NUM_KEYS) pump.key_event[sc] = 1;
+}
 
 // The program ends through the main loop, which shuts the engine down.
 static void quit_at_once() { tarq_request_quit(TARQ_QUIT_AT_ONCE); }
+
+// A fullscreen toggle by a hotkey makes the window anew: the system reports
+// every key released (events queued as the old window goes), and a key that
+// is still held comes back as a new press (the system's own repeat, or the
+// new window taking the focus). The hotkey's key is held through that until
+// a release of its own, until the key state shows it up once the new window
+// has the focus (the system has then caught up with the keyboard), or, with
+// no focus coming, until it has not been reported for a while: a press of it
+// in the meantime is the same hold (no second toggle, no return reaching the
+// pause button).
+static void toggle_fullscreen_for(int32_t sc, int32_t now) {
+  tarq_toggle_fullscreen();
+  tarq_block_key(sc);
+  pump.hold_key = sc;
+  pump.hold_seen_t = now;
+  pump.reset_ups = 0;
+  pump.refocused = 0;
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+  SDL_Event queued[TARQ_KEY_QUEUE];
+  const int n = SDL_PeepEvents(queued, TARQ_KEY_QUEUE, SDL_PEEKEVENT, SDL_KEYUP, SDL_KEYUP);
+  for (int i = 0; i < n; i++) pump.reset_ups += queued[i].key.keysym.scancode == sc;
+}
+
+// Whether a key down event is the held toggle key reported again.
+static bool held_through_toggle(int32_t sc, int32_t now) {
+  if (pump.hold_key == 0 || sc != pump.hold_key) return false;
+  if (!pump.refocused && !elapsed_below(now, pump.hold_seen_t, TOGGLE_HOLD_MS)) {
+    pump.hold_key = 0;
+    return false;
+  }
+  pump.hold_seen_t = now;
+  return true;
+}
+
+static void key_up(const SDL_KeyboardEvent& k) {
+  if (pump.hold_key == 0 || k.keysym.scancode != pump.hold_key) return;
+  if (pump.reset_ups > 0) pump.reset_ups--;  // the old window's release
+  else pump.hold_key = 0;
+}
 
 // The hotkeys and the queue for one code (0: a key event that gave none).
 static void hotkey_step(int32_t sc, int32_t code, int32_t now) {
@@ -59,13 +111,11 @@ static void hotkey_step(int32_t sc, int32_t code, int32_t now) {
     pump.last_ctrl_keypress_t = now;
   }
   if (sc == SDL_SCANCODE_F11 && !tarq_key_blocked(SDL_SCANCODE_F11)) {
-    tarq_toggle_fullscreen();
-    tarq_block_key(SDL_SCANCODE_F11);
+    toggle_fullscreen_for(SDL_SCANCODE_F11, now);
     return;
   }
   if (code == 13 && alt_held() && !tarq_key_blocked(SDL_SCANCODE_RETURN)) {
-    tarq_toggle_fullscreen();
-    tarq_block_key(SDL_SCANCODE_RETURN);
+    toggle_fullscreen_for(SDL_SCANCODE_RETURN, now);
     return;
   }
   if ((sc == SDL_SCANCODE_F4 && alt_held()) || (code == 'q' && ctrl_held())) {
@@ -75,13 +125,50 @@ static void hotkey_step(int32_t sc, int32_t code, int32_t now) {
   if (code != 0 && tarq_push_key_code(code)) pump.codes_this_pump++;
 }
 
+// Keys whose chord with alt alone is a hotkey of the engine's.
+static bool alt_hotkey(int32_t sc) {
+  return sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER || sc == SDL_SCANCODE_F4;
+}
+
+// Keys that make a chord with control: the letters and digits (ctrl-letter
+// codes, the hotkeys) and minus and equals (the volume). Arrows and the
+// other keys stay free, so that a control bound to a button can be held
+// while they play.
+static bool control_chord_key(int32_t sc) {
+  return (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_0) || sc == SDL_SCANCODE_MINUS || sc == SDL_SCANCODE_EQUALS;
+}
+
+// Control (or the system key) held for a chord: right alt (which types
+// characters on many layouts, with control on some) takes control away.
+static bool control_for_chord(int32_t mods) {
+  return (mods & TARQ_MOD_CTRL) && (held(TARQ_KEY_LEFT_GUI, TARQ_KEY_RIGHT_GUI) || !tarq_key_down(SDL_SCANCODE_RALT));
+}
+
+// The chord a key pressed now belongs to: control with its chord keys, alt
+// with its hotkeys; 0 for none.
+static int32_t chord_of(int32_t sc) {
+  const int32_t mods = tarq_held_mods();
+  if (control_chord_key(sc) && control_for_chord(mods)) return mods | TARQ_MOD_CTRL;
+  if ((mods & TARQ_MOD_ALT) && alt_hotkey(sc)) return mods & ~TARQ_MOD_CTRL;
+  return 0;
+}
+
 static void key_down(const SDL_KeyboardEvent& k, int32_t now) {
   const int32_t sc = k.keysym.scancode;
   const int32_t sym = k.keysym.sym;
   mark_down(sc);
+  if (held_through_toggle(sc, now)) {
+    tarq_block_key(sc);
+    return;
+  }
   if (k.keysym.mod & KMOD_CTRL) mark_down(k.keysym.mod & KMOD_LCTRL ? SDL_SCANCODE_LCTRL : SDL_SCANCODE_RCTRL);
   if (k.keysym.mod & KMOD_ALT) mark_down(k.keysym.mod & KMOD_LALT ? SDL_SCANCODE_LALT : SDL_SCANCODE_RALT);
   if (k.keysym.mod & KMOD_SHIFT) mark_down(k.keysym.mod & KMOD_LSHIFT ? SDL_SCANCODE_LSHIFT : SDL_SCANCODE_RSHIFT);
+  if (k.keysym.mod & KMOD_GUI) mark_down(k.keysym.mod & KMOD_LGUI ? TARQ_KEY_LEFT_GUI : TARQ_KEY_RIGHT_GUI);
+  // A key already held in its chord is the same press: the key state can
+  // show a press a pump before its event arrives, and the system repeats a
+  // held key; the chord repeats on the key tables' own clock.
+  if (!tarq_key_chorded(sc)) tarq_mark_chord(sc, chord_of(sc));
 
   int32_t code = 0;
   if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) code = 13;
@@ -94,11 +181,14 @@ static void key_down(const SDL_KeyboardEvent& k, int32_t now) {
   else if (sym == SDLK_UP) mark_down(SDL_SCANCODE_UP);
 
   if (ctrl_held() && !alt_held() && !shift_held()) {
-    if (sym >= 'a' && sym <= 'z') {
-      mark_down(SDL_SCANCODE_A + (sym - 'a'));
-      code = sym;
-    } else if (sym >= '0' && sym <= '9') {
-      mark_down(sym == '0' ? SDL_SCANCODE_0 : SDL_SCANCODE_1 + (sym - '1'));
+    // The key of the letter or digit (on another layout, not the one
+    // pressed) is held in the same chord.
+    int32_t key = 0;
+    if (sym >= 'a' && sym <= 'z') key = SDL_SCANCODE_A + (sym - 'a');
+    else if (sym >= '0' && sym <= '9') key = sym == '0' ? SDL_SCANCODE_0 : SDL_SCANCODE_1 + (sym - '1');
+    if (key != 0) {
+      mark_down(key);
+      if (!tarq_key_chorded(key)) tarq_mark_chord(key, chord_of(key));
       code = sym;
     }
   }
@@ -129,6 +219,7 @@ static void window_event(const SDL_WindowEvent& w, int32_t now) {
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+      if (w.event == SDL_WINDOWEVENT_FOCUS_GAINED && pump.hold_key != 0) pump.refocused = 1;
       pump.tarq_system_active = 1;
       pump.last_inactive_time = now;
       if (from_display_window(w.windowID) && tarq_window.sdl_window) SDL_RaiseWindow(tarq_window.sdl_window);
@@ -163,6 +254,7 @@ void tarq_handle_event(const SDL_Event& e, int32_t now) {
     case SDL_QUIT: quit_at_once(); break;
     case SDL_WINDOWEVENT: window_event(e.window, now); break;
     case SDL_KEYDOWN: key_down(e.key, now); break;
+    case SDL_KEYUP: key_up(e.key); break;
     case SDL_TEXTINPUT:
       if (!cconfig.emulate_textinput && e.text.text[0] && !e.text.text[1])
         hotkey_step(-1, static_cast<unsigned char>(e.text.text[0]), now);
@@ -197,9 +289,13 @@ int tarq_handle_system_messages() {
   int numkeys = 0;
   const uint8_t* keys = SDL_GetKeyboardState(&numkeys);
   tarq_update_key_tables(keys, numkeys, SDL_GetModState(), now);
+  // The key held through a toggle, up once the new window had the focus.
+  if (pump.hold_key != 0 && pump.refocused && !tarq_key_down(pump.hold_key)) pump.hold_key = 0;
 
   pump.codes_this_pump = 0;
   pump.typed_count = 0;
+  memset(pump.key_event, 0, sizeof pump.key_event);
+  const int32_t first_code = tarq_key_queue_length();
   tarq_mouse_begin_pump();
   if (SDL_WasInit(SDL_INIT_EVENTS)) {
     SDL_Event e;
@@ -209,9 +305,45 @@ int tarq_handle_system_messages() {
       if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
     }
   }
+  // The system's key state can show a press whose event the queue gives
+  // only in the next pump, and with it the release of a control that was
+  // pressed first: such a press counts from its event, where its chord is
+  // known, not from the key state.
+  for (int32_t k = 0; k < TARQ_KEY_LEFT_GUI; k++)
+    if (!pump.key_event[k] && tarq_key_went_down(k)) tarq_defer_press(k);
   tarq_finish_key_pump(pump.codes_this_pump + pump.typed_count);
   for (int i = 0; i < pump.typed_count; i++) tarq_push_key_code(static_cast<unsigned char>(pump.typed[i]));
+  if (tarq_quit_requested() != TARQ_QUIT_AT_ONCE) tarq_settle_chords(first_code, now);
   return 0;
+}
+
+void tarq_settle_chords(int32_t first_code, int32_t now) {
+  const int32_t mods = tarq_held_mods();
+  if (control_for_chord(mods)) {
+    for (int32_t k = SDL_SCANCODE_A; k <= SDL_SCANCODE_EQUALS; k++)
+      if (control_chord_key(k) && tarq_key_went_down(k) && !tarq_key_chorded(k))
+        tarq_mark_chord(k, mods | TARQ_MOD_CTRL);
+    tarq_add_queued_mods(first_code, TARQ_MOD_CTRL);
+    // A letter typed just before its control is the same ctrl-q.
+    for (int32_t i = first_code; i < tarq_key_queue_length(); i++)
+      if (tarq_queued_code(i) == 'q') quit_at_once();
+    return;
+  }
+  if (!(mods & TARQ_MOD_ALT)) return;
+  // Return held with alt is no pause key, even in a frame whose key state
+  // shows it before its event arrives. Pressed just before its alt (its
+  // code is queued already), it is the same alt-return.
+  bool typed = false;
+  for (int32_t i = first_code; i < tarq_key_queue_length(); i++) typed = typed || tarq_queued_code(i) == 13;
+  const int32_t returns[] = {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER};
+  for (int32_t sc : returns) {
+    if (!tarq_key_went_down(sc) || tarq_key_chorded(sc)) continue;
+    tarq_mark_chord(sc, mods);
+    if (typed && !tarq_key_blocked(SDL_SCANCODE_RETURN)) {
+      tarq_add_queued_mods(first_code, TARQ_MOD_ALT);
+      toggle_fullscreen_for(SDL_SCANCODE_RETURN, now);
+    }
+  }
 }
 
 // Whether the application is in the foreground.

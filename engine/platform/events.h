@@ -26,6 +26,10 @@ static_assert(TARQ_KEY_EXTRA_SECOND < TARQ_NUM_KEYS);
 
 constexpr int32_t TARQ_PUMP_SLEEP_MAX_MS = 200;
 
+// Modifier bits of a chord and of a queued code: control (or the system
+// key), alt, shift.
+constexpr int32_t TARQ_MOD_CTRL = 1, TARQ_MOD_ALT = 2, TARQ_MOD_SHIFT = 4;
+
 // The pump: the sleep, the key tables, then every pending platform event. A
 // quit from the system or the quit keys asks the loop to end at once
 // (TARQ_QUIT_AT_ONCE) and leaves the events after it unread; a window close
@@ -87,7 +91,45 @@ void tarq_clear_key_queue();  // drops every queued code
 // The oldest typed code; while there is none it pumps messages, and a quit
 // (tarq_quit_requested) ends the wait with 0.
 int32_t tarq_readkey();
-int32_t tarq_push_key_code(int32_t code);  // 1 when it fitted in the queue
+// The same, with the modifier bits that were held when the code was typed
+// (whenever the code is read, its chord is the one it was typed with).
+int32_t tarq_readkey_chord(int32_t* mods);
+// Queues a code with the modifiers held now, or with the given ones; 1 when
+// it fitted in the queue.
+int32_t tarq_push_key_code(int32_t code);
+int32_t tarq_push_key_code_mods(int32_t code, int32_t mods);
+// The modifier bits that this frame's table holds down.
+int32_t tarq_held_mods();
+
+// Chords: a letter, digit, minus or equals pressed together with control
+// (or the system key), or return or F4 with alt, belongs to its chord until
+// it is released. Such a key reads up (tarq_get_key_state 0), so that no
+// button or cart sees it, and tarq_key_chord tells the hotkeys about it
+// instead.
+// Marks key k as pressed in this frame within a chord of the modifier bits.
+void tarq_mark_chord(int32_t k, int32_t mods);
+// The modifier bits of k's chord when k was pressed in this frame or its
+// held chord auto-repeats now; 0 otherwise.
+int32_t tarq_key_chord(int32_t k);
+// Whether k is held as part of a chord (0 or 1).
+int32_t tarq_key_chorded(int32_t k);
+// Whether k went down in this frame (it was up in the frame before).
+int32_t tarq_key_went_down(int32_t k);
+// A press that went down in this frame reads up until the next frame, where
+// it is a press then (when k went down in this frame; else nothing).
+void tarq_defer_press(int32_t k);
+// The queue's length, its code at index i (0 outside it), and the modifier
+// bits added to every code from index `first` on.
+int32_t tarq_key_queue_length();
+int32_t tarq_queued_code(int32_t i);
+void tarq_add_queued_mods(int32_t first, int32_t mods);
+// The end of a pump's key events (in the pump): a control held in this
+// frame joins every key pressed in it, whichever of them came first, and
+// every code queued since `first_code` (the queue's length when the pump
+// began) carries it. Return with an alt held in the frame is no pause key;
+// when its code came before the alt's, it toggles fullscreen as alt-return
+// does.
+void tarq_settle_chords(int32_t first_code, int32_t now);
 const char* tarq_get_key_name(int32_t scancode);
 // The character that a US layout gives for a key, 0 for none.
 int32_t tarq_us_layout_char(int32_t scancode, int32_t shift);

@@ -14,7 +14,10 @@ struct tarq_key_tables {
   uint8_t tarqkey[TARQ_NUM_KEYS];        // this frame: 0 up, 1 down, 3 pressed or repeated
   uint8_t last_tarqkey[TARQ_NUM_KEYS];   // the frame before
   uint8_t block_tarqkey[TARQ_NUM_KEYS];  // 1: reads up until released
+  uint8_t chord[TARQ_NUM_KEYS];          // modifier bits of the chord a held key belongs to
+  uint8_t chord_fresh[TARQ_NUM_KEYS];    // 1: that chord was pressed (or repeats) this frame
   int32_t tarqkey_buffer[TARQ_KEY_QUEUE];
+  int32_t tarqkey_mods[TARQ_KEY_QUEUE];  // the modifiers held with each code
   int32_t tarqkey_buffer_pos;
   int32_t next_press_t;  // engine time of the next auto-repeat
 };
@@ -29,6 +32,8 @@ int tarq_keys_init() {
   memset(tables.tarqkey, 0, sizeof(tables.tarqkey));
   memset(tables.last_tarqkey, 0, sizeof(tables.last_tarqkey));
   memset(tables.block_tarqkey, 0, sizeof(tables.block_tarqkey));
+  memset(tables.chord, 0, sizeof(tables.chord));
+  memset(tables.chord_fresh, 0, sizeof(tables.chord_fresh));
   tables.tarqkey_buffer_pos = 0;
   return 0;
 }
@@ -65,10 +70,13 @@ void tarq_update_key_tables(const uint8_t* sdl_keys, int32_t count, uint32_t sdl
               {KMOD_RALT, SDL_SCANCODE_RALT},   {KMOD_LGUI, TARQ_KEY_LEFT_GUI},   {KMOD_RGUI, TARQ_KEY_RIGHT_GUI}};
   for (const auto& m : mods)
     if (sdl_mods & m.mod) tables.tarqkey[m.key] = 1;
+  memset(tables.chord_fresh, 0, sizeof(tables.chord_fresh));
   if (reached(now, tables.next_press_t)) {
     for (int32_t k = 0; k < TARQ_NUM_KEYS; k++) {
       const uint8_t t = tables.tarqkey[k];
       tables.tarqkey[k] = t == 1 && tables.block_tarqkey[k] == 0 ? 3 : t;
+      // A held chord repeats with the other keys.
+      tables.chord_fresh[k] = t != 0 && tables.chord[k] != 0 ? 1 : 0;
     }
     tables.next_press_t = static_cast<int32_t>(static_cast<uint32_t>(now) + TARQ_KEY_REPEAT_MS);
   }
@@ -77,15 +85,19 @@ void tarq_update_key_tables(const uint8_t* sdl_keys, int32_t count, uint32_t sdl
 
 void tarq_unblock_released_keys() {
   for (int32_t k = 0; k < TARQ_NUM_KEYS; k++) {
-    const uint8_t b = tables.block_tarqkey[k];
-    tables.block_tarqkey[k] = tables.tarqkey[k] == 0 ? 0 : b;
+    const uint8_t up = tables.tarqkey[k] == 0 ? 1 : 0;
+    tables.block_tarqkey[k] = up ? 0 : tables.block_tarqkey[k];
+    tables.chord[k] = up ? 0 : tables.chord[k];
   }
 }
 
 // The two halves of a key's state, as bytes without branches, so that a
 // loop over every key goes many keys at a time: down_of is 1 when key k is
 // down and not blocked, fresh_of when it was up before or is repeating.
-static uint8_t down_of(int32_t k) { return (tables.tarqkey[k] != 0 ? 1 : 0) & (tables.block_tarqkey[k] == 0 ? 1 : 0); }
+// A key held in a chord reads up as a blocked one does.
+static uint8_t down_of(int32_t k) {
+  return (tables.tarqkey[k] != 0 ? 1 : 0) & (tables.block_tarqkey[k] == 0 ? 1 : 0) & (tables.chord[k] == 0 ? 1 : 0);
+}
 static uint8_t fresh_of(int32_t k) { return tables.tarqkey[k] == 3 || tables.last_tarqkey[k] == 0 ? 1 : 0; }
 
 static int32_t state_of(int32_t k) {
@@ -136,6 +148,45 @@ void tarq_mark_key_down(int32_t k) {
 
 void tarq_release_keys() { memset(tables.tarqkey, 0, sizeof(tables.tarqkey)); }
 
+void tarq_mark_chord(int32_t k, int32_t mods) {
+  if (!in_table(k) || mods == 0) return;
+  tables.chord[k] = static_cast<uint8_t>(tables.chord[k] | mods);
+  tables.chord_fresh[k] = 1;
+  if (tables.tarqkey[k] == 0) tables.tarqkey[k] = 1;
+}
+
+int32_t tarq_key_chord(int32_t k) {
+  return in_table(k) && tables.tarqkey[k] != 0 && tables.chord_fresh[k] ? tables.chord[k] : 0;
+}
+
+int32_t tarq_key_chorded(int32_t k) { return in_table(k) && tables.tarqkey[k] != 0 && tables.chord[k] != 0; }
+
+void tarq_defer_press(int32_t k) {
+  if (in_table(k) && tables.last_tarqkey[k] == 0) tables.tarqkey[k] = 0;
+}
+
+int32_t tarq_key_went_down(int32_t k) {
+  return in_table(k) && tables.tarqkey[k] != 0 && tables.last_tarqkey[k] == 0 ? 1 : 0;
+}
+
+int32_t tarq_held_mods() {
+  const auto down = [](int32_t a, int32_t b) { return tables.tarqkey[a] != 0 || tables.tarqkey[b] != 0; };
+  int32_t mods = 0;
+  if (down(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL) || down(TARQ_KEY_LEFT_GUI, TARQ_KEY_RIGHT_GUI))
+    mods |= TARQ_MOD_CTRL;
+  if (down(SDL_SCANCODE_LALT, SDL_SCANCODE_RALT)) mods |= TARQ_MOD_ALT;
+  if (down(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT)) mods |= TARQ_MOD_SHIFT;
+  return mods;
+}
+
+void tarq_add_queued_mods(int32_t first, int32_t mods) {
+  for (int32_t i = first < 0 ? 0 : first; i < tables.tarqkey_buffer_pos; i++) tables.tarqkey_mods[i] |= mods;
+}
+
+int32_t tarq_key_queue_length() { return tables.tarqkey_buffer_pos; }
+
+int32_t tarq_queued_code(int32_t i) { return i >= 0 && i < tables.tarqkey_buffer_pos ? tables.tarqkey_buffer[i] : 0; }
+
 int32_t tarq_get_any_key_down() {
   for (int32_t k = 0; k < TARQ_NUM_KEYS; k++)
     if (tables.tarqkey[k] && k != SDL_SCANCODE_CAPSLOCK) return k;
@@ -160,8 +211,11 @@ void tarq_finish_key_pump(int32_t codes_this_pump) {
   if (pressed) tarq_push_key_code(-1);
 }
 
-int32_t tarq_push_key_code(int32_t code) {
+int32_t tarq_push_key_code(int32_t code) { return tarq_push_key_code_mods(code, tarq_held_mods()); }
+
+int32_t tarq_push_key_code_mods(int32_t code, int32_t mods) {
   if (tables.tarqkey_buffer_pos >= TARQ_KEY_QUEUE) return 0;
+  tables.tarqkey_mods[tables.tarqkey_buffer_pos] = mods;
   tables.tarqkey_buffer[tables.tarqkey_buffer_pos++] = code;
   return 1;
 }
@@ -170,16 +224,21 @@ int32_t tarq_keypressed() { return tables.tarqkey_buffer_pos > 0; }
 
 void tarq_clear_key_queue() { tables.tarqkey_buffer_pos = 0; }
 
-int32_t tarq_readkey() {
+int32_t tarq_readkey() { return tarq_readkey_chord(nullptr); }
+
+int32_t tarq_readkey_chord(int32_t* mods) {
+  if (mods) *mods = 0;
   // A quit ends the wait with no code: the main loop is to end.
   while (tables.tarqkey_buffer_pos == 0) {
     if (tarq_quit_requested()) return 0;
     tarq_handle_messages();
   }
   const int32_t code = tables.tarqkey_buffer[0];
+  if (mods) *mods = tables.tarqkey_mods[0];
   tables.tarqkey_buffer_pos--;
-  memmove(tables.tarqkey_buffer, tables.tarqkey_buffer + 1,
-          sizeof(int32_t) * static_cast<size_t>(tables.tarqkey_buffer_pos));
+  const size_t rest = sizeof(int32_t) * static_cast<size_t>(tables.tarqkey_buffer_pos);
+  memmove(tables.tarqkey_buffer, tables.tarqkey_buffer + 1, rest);
+  memmove(tables.tarqkey_mods, tables.tarqkey_mods + 1, rest);
   return code;
 }
 

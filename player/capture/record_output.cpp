@@ -1,6 +1,7 @@
 #include "player/capture/record_output.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/run/run_record.h"
@@ -21,12 +22,25 @@ bool name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ' ';
 }
 
+// The path the messages name: the home folder written as "~".
+void remember_capture(const char* path) {
+  const char* home = getenv("HOME");
+  size_t n = home ? strlen(home) : 0;
+  if (n > 0 && strncmp(path, home, n) == 0 && path[n] == '/')
+    snprintf(capture_name, sizeof capture_name, "~%s", path + n);
+  else snprintf(capture_name, sizeof capture_name, "%s", path);
+}
+
 // The desktop folder is made when it is missing (a fresh home has none).
 int place(const char* name, int32_t destination, char* out) {
-  snprintf(capture_name, sizeof capture_name, "%s", name);
-  if (destination != 0) return prefix_with_file_output_path(name, out);
-  if (tarq_prefix_with_desktop_path(name, out) != 0) return 1;
-  tarq_make_parent_folder(out);
+  capture_name[0] = 0;
+  if (destination != 0) {
+    if (prefix_with_file_output_path(name, out) != 0) return 1;
+  } else {
+    if (tarq_prefix_with_desktop_path(name, out) != 0) return 1;
+    tarq_make_parent_folder(out);
+  }
+  remember_capture(out);
   return 0;
 }
 

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "console/machine/address_space.h"
+#include "console/machine/memory_map.h"
+#include "console/machine/pstate.h"
 #include "console/print/console_print.h"
 #include "console/run/error_lines.h"
 #include "console/run/errors.h"
@@ -164,6 +167,26 @@ TEST_F(ErrorsTest, CompileFailureLeavesTheMachineStopped) {
   EXPECT_EQ(run_state().running, 0);
   // Only the logged lines are in the error log.
   EXPECT_EQ(std::string(tovo_error_log()), "syntax error line 1 (tab 0)\nx = = 1\nunexpected symbol near '='\n");
+}
+
+// On the screen a report starts at the left edge, whatever x the cart's
+// last print left the cursor at, and one empty line below what is above
+// it, so that reports that follow each other (a cart restarted and failing
+// again) stand apart. Standard output gets the lines as they are.
+TEST_F(ErrorsTest, ReportsOnScreenStartAtTheLeftEdgeApartFromTheTextAbove) {
+  for (int round = 0; round < 2; round++) {
+    SCOPED_TRACE(round);
+    tovo_poke(&pstate(), pstate().cart, TOVO_REG_CURSOR_X, 40);
+    tovo_poke(&pstate(), pstate().cart, TOVO_REG_CURSOR_Y, 60);
+    start("x = = 1");  // three lines: heading, source, detail
+    EXPECT_EQ(pstate().cursor_x, 0);
+    EXPECT_EQ(pstate().cursor_y, 60 + 6 + 3 * 6);
+  }
+  // A report at the top of the screen needs no empty line above it.
+  tovo_poke(&pstate(), pstate().cart, TOVO_REG_CURSOR_Y, 0);
+  start("x = = 1");
+  EXPECT_EQ(pstate().cursor_y, 3 * 6);
+  EXPECT_EQ(report_of("x = = 1"), "syntax error line 1 (tab 0)\nx = = 1\nunexpected symbol near '='\n");
 }
 
 TEST_F(ErrorsTest, TracebackLinesOfFunctionsAreNotLogged) {

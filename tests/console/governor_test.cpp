@@ -48,6 +48,7 @@ TEST_F(GovernorTest, DecisionTable) {
     int halve;
     int current_after;
     int code;
+    int32_t previous_cost = 0;  // of the frame before
   } cases[] = {
       {"steady at 60", 60, 60, 60, 0x8000, 5, 0, 1, 0, 60, 0},
       {"slow host drops to 30", 60, 60, 50, 0x8000, 5, 0, 1, 0, 30, 8},
@@ -58,13 +59,21 @@ TEST_F(GovernorTest, DecisionTable) {
       {"rate below target", 30, 60, 40, 0xf900, 5, 0, 1, 0, 30, 0},
       {"halve request", 60, 60, 60, 0x8000, 5, 0, 1, 1, 30, 9},
       {"30 fps cart steady", 30, 30, 30, 0x8000, 5, 0, 1, 0, 30, 0},
+      // Frames that need more than their budget run late: two in a row halve
+      // the rate, one alone does not, and neither do frames that fit.
+      {"two late frames halve 60", 60, 60, 60, 0x14000, 5, 0, 1, 0, 30, 9, 0x14000},
+      {"a 30 fps cart stays at 30", 30, 30, 30, 0x11000, 5, 0, 1, 0, 30, 0, 0x11000},
+      {"late without control too", 60, 60, 60, 0x14000, 5, 0, 0, 0, 30, 9, 0x14000},
+      {"one late frame", 60, 60, 60, 0x14000, 5, 0, 1, 0, 60, 0, 0x8000},
+      {"just within budget", 60, 60, 60, 0x10000, 5, 0, 1, 0, 60, 0, 0x10000},
+      {"already lowered", 30, 60, 60, 0x14000, 5, 0, 1, 0, 30, 0, 0x14000},
   };
   for (const governor_case& c : cases) {
     run_state().current_fps = c.current;
     run_state().target_fps = c.target;
     run_state().host_framerate_control = c.control;
     run_state().halve_request = c.halve;
-    run_state().last_cost = 0;
+    run_state().last_cost = c.previous_cost;
     run_state().drop_penalty = 0;
     run_state().drop_time = -100000;
     history(c.fps);

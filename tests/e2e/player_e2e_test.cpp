@@ -218,6 +218,23 @@ TEST_F(player, FramesAndDrawsAtSixtyASecond) {
   EXPECT_LT(t, 1.1);
 }
 
+// A 60 fps cart whose frames need more than their budget is lowered to 30
+// frames a second, each with two updates: its game runs at full speed (one
+// draw for every two updates) and stat(7) says 30, while stat(8) keeps 60.
+// The cycle counts decide it, not the time frames take.
+TEST_F(player, OverBudgetSixtyFpsCartDropsToThirty) {
+  tovo_test::temp_dir home;
+  run_result r = run_headless(binary, {"-x", cart("over_budget60.kx")}, home);
+  EXPECT_EQ(r.status, 0);
+  int updates = 0, draws = 0, rate = 0, asked = 0;
+  ASSERT_EQ(sscanf(cart_output(r).c_str(), "updates %d draws %d rate %d asked %d", &updates, &draws, &rate, &asked), 4)
+      << r.out;
+  EXPECT_EQ(rate, 30);
+  EXPECT_EQ(asked, 60);
+  EXPECT_GE(draws, 119);
+  EXPECT_LE(draws, 125) << "the cart kept drawing every update";
+}
+
 TEST_F(player, ErrorsAreReportedWithTheirTabLines) {
   tovo_test::temp_dir home;
   run_result r = run_headless(binary, {"-x", cart("runtime_error.kx")}, home);

@@ -316,6 +316,88 @@ TEST_F(window, QuickTapOfThePauseKeyOpensTheMenu) {
   }
 }
 
+// How many times the text appears in the output.
+int occurrences(const std::string& out, const std::string& text) {
+  int n = 0;
+  for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) n++;
+  return n;
+}
+
+// Alt-return (alt held first, as a person presses it) toggles fullscreen
+// and nothing else: return, held through the new window, never reaches the
+// pause button or the cart.
+TEST_F(window, AltReturnTogglesFullscreenAndNothingElse) {
+  ASSERT_TRUE(tovo_test::on_path("xdotool")) << "scripts/install-deps.sh installs xdotool";
+  play({"-run", cart("keys_window.kx")});
+  ASSERT_TRUE(wait_for_output("ready\n", 60)) << out() << err();
+  const char* sizes[] = {"setting window size to 580 540", "setting fullscreen window size to 800 600"};
+  for (int round = 0; round < 4; round++) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(focus_player_window());
+    int before = occurrences(log(), sizes[round % 2]);
+    // Return held a tenth of a second, as long as the new window takes to come.
+    ASSERT_TRUE(xdotool({"keydown", "alt", "sleep", "0.15", "keydown", "Return", "sleep", "0.1", "keyup", "Return",
+                         "sleep", "0.05", "keyup", "alt"}));
+    bool toggled = false;
+    for (int i = 0; i < 200 && !toggled; i++) {
+      toggled = occurrences(log(), sizes[round % 2]) > before;
+      if (!toggled) sleep_ms(100);
+    }
+    EXPECT_TRUE(toggled) << log();
+    // A button tapped afterwards reaches the cart: the game is not paused.
+    ASSERT_TRUE(focus_player_window());
+    int taps = occurrences(out(), "btn 16\n");
+    ASSERT_TRUE(xdotool({"key", "z"}));
+    bool seen = false;
+    for (int i = 0; i < 200 && !seen; i++) {
+      seen = occurrences(out(), "btn 16\n") > taps;
+      if (!seen) sleep_ms(100);
+    }
+    EXPECT_TRUE(seen) << "the cart did not see z: the pause menu opened\n" << out();
+  }
+  EXPECT_EQ(out().find("btn 64"), std::string::npos) << "return reached the pause button\n" << out();
+  EXPECT_EQ(out().find("key 13\n"), std::string::npos) << "return reached the cart\n" << out();
+  EXPECT_EQ(occurrences(log(), "setting window size to 580 540"), 2) << log();
+}
+
+// A chord whose keys arrive within one frame (xdotool with no delay) acts
+// once, and its letter never reaches the cart as a button or as a typed
+// character: ctrl-m toggles the sound, ctrl-p the CPU display, ctrl-r
+// restarts the cart.
+TEST_F(window, ChordsInOneFrameActOnceAndKeepTheirLetter) {
+  ASSERT_TRUE(tovo_test::on_path("xdotool")) << "scripts/install-deps.sh installs xdotool";
+  constexpr uint32_t LAVENDER = 0x64608c;  // colour 13: the CPU display's figures
+  play({"-run", cart("keys_window.kx")});
+  ASSERT_TRUE(wait_for_output("ready\n", 60)) << out() << err();
+  ASSERT_TRUE(focus_player_window());
+  screen_dump shot;
+  ASSERT_TRUE(shot.load(screen));
+  ASSERT_LT(shot.count(LAVENDER), 50);
+  ASSERT_TRUE(xdotool({"key", "--delay", "0", "ctrl+m"}));
+  EXPECT_TRUE(wait_for_output("key 204\n", 20)) << out();  // ctrl-m's own code, as the queue gives it
+  // Chords come a tenth of a second apart, as a person's do: the engine
+  // takes a control code less than 40 ms after the last one for a bounce.
+  ASSERT_TRUE(xdotool({"sleep", "0.1", "key", "--delay", "0", "ctrl+p"}));
+  EXPECT_TRUE(wait_for_output("key 207\n", 20)) << out();
+  EXPECT_TRUE(wait_for_colour(LAVENDER, 100, 20, &shot)) << "ctrl-p did not show the CPU display";
+  ASSERT_TRUE(xdotool({"sleep", "0.1", "key", "--delay", "0", "ctrl+r"}));
+  bool restarted = false;
+  for (int i = 0; i < 300 && !restarted; i++) {
+    restarted = occurrences(out(), "ready\n") >= 2;
+    if (!restarted) sleep_ms(100);
+  }
+  EXPECT_TRUE(restarted) << "ctrl-r did not restart the cart\n" << out();
+  const std::string text = out();
+  EXPECT_EQ(text.find("btn "), std::string::npos) << "a chord's letter held a button\n" << text;
+  for (const char* letter : {"key 109\n", "key 112\n", "key 114\n"})
+    EXPECT_EQ(text.find(letter), std::string::npos) << "a chord's letter was typed\n" << text;
+  kill(pid, SIGTERM);
+  EXPECT_EQ(ended(20000), 0);
+  std::string config;
+  ASSERT_TRUE(tovo_test::read_file(folder() + "/config.txt", &config));
+  EXPECT_NE(config.find("sound_volume 0 "), std::string::npos) << "ctrl-m did not turn the sound off once\n" << config;
+}
+
 // A cart with a syntax error stops on the stopped screen and its report
 // reaches the terminal; once the file is mended on disk, ctrl-r on the
 // stopped screen reads it again and runs it, and a ctrl-r that finds it

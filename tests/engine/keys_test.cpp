@@ -20,6 +20,7 @@ struct Keys : ::testing::Test {
     tarq_keys_reset();
     tarq_events_reset();
     tarq_window.tarq_screen_mode = 1;
+    tarq_request_quit(0);  // whatever an earlier test asked for
   }
   void TearDown() override { tarq_config_default(); }
   void frame(int32_t now, uint32_t mods = 0) { tarq_update_key_tables(sdl, SDL_NUM_SCANCODES, mods, now); }
@@ -30,6 +31,20 @@ struct Keys : ::testing::Test {
     e.key.keysym.sym = sym;
     e.key.keysym.mod = mod;
     return e;
+  }
+  static SDL_Event key_up(SDL_Scancode sc, uint16_t mod = 0) {
+    SDL_Event e = key(sc, 0, mod);
+    e.type = SDL_KEYUP;
+    return e;
+  }
+  std::vector<std::pair<int32_t, int32_t>> drain_chords() {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    while (tarq_keypressed()) {
+      int32_t mods = 0;
+      int32_t code = tarq_readkey_chord(&mods);
+      out.push_back({code, mods});
+    }
+    return out;
   }
   static SDL_Event text(const char* t) {
     SDL_Event e{};
@@ -252,10 +267,11 @@ TEST_F(Keys, AltReturnAndF11ToggleOnceUntilReleased) {
   EXPECT_EQ(tarq_window.tarq_screen_mode, 0);
   tarq_handle_event(key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), 200);  // held: the system repeats
   EXPECT_EQ(tarq_window.tarq_screen_mode, 0);
-  EXPECT_EQ(drain(), (std::vector<int32_t>{13}));         // an ordinary return now
+  EXPECT_TRUE(drain().empty());                           // the same hold: no return typed
   EXPECT_EQ(tarq_get_key_state(SDL_SCANCODE_RETURN), 0);  // consumed
 
   sdl[SDL_SCANCODE_LALT] = 1;  // return released, alt still held
+  tarq_handle_event(key_up(SDL_SCANCODE_RETURN, KMOD_LALT), 250);
   frame(300, KMOD_LALT);
   tarq_handle_event(key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), 400);
   EXPECT_EQ(tarq_window.tarq_screen_mode, 1);
@@ -433,4 +449,187 @@ TEST_F(Keys, ResetsForgetTheClocks) {
   EXPECT_EQ(tarq_get_key_state(SDL_SCANCODE_A), 3);
   tarq_handle_event(key(SDL_SCANCODE_TAB, SDLK_TAB), 4990);  // no activation just before
   EXPECT_EQ(drain(), (std::vector<int32_t>{9}));
+}
+
+// A key pressed while control is held belongs to its chord: it reads up
+// (no button sees it) until released, the hotkeys learn of it through
+// tarq_key_chord in the frame of the press, and its code keeps the control
+// however late it is read.
+TEST_F(Keys, ChordKeysReadUpAndTheirCodesKeepTheModifier) {
+  frame(0);
+  tarq_handle_event(key(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL), 50);
+  tarq_handle_event(key(SDL_SCANCODE_M, 'm', KMOD_LCTRL), 50);
+  tarq_settle_chords(0, 50);
+  EXPECT_EQ(tarq_key_down(SDL_SCANCODE_M), 1);
+  EXPECT_EQ(tarq_get_key_state(SDL_SCANCODE_M), 0);
+  EXPECT_EQ(tarq_key_chord(SDL_SCANCODE_M), TARQ_MOD_CTRL);
+  // The next frames: both keys up; the code still carries its control.
+  frame(70);
+  EXPECT_EQ(tarq_key_chord(SDL_SCANCODE_M), 0);
+  EXPECT_EQ(drain_chords(), (std::vector<std::pair<int32_t, int32_t>>{{'m', TARQ_MOD_CTRL}}));
+  // Held in the chord, the key repeats as a chord and still reads up.
+  sdl[SDL_SCANCODE_LCTRL] = sdl[SDL_SCANCODE_MINUS] = 1;
+  frame(100, KMOD_LCTRL);
+  tarq_handle_event(key(SDL_SCANCODE_MINUS, '-', KMOD_LCTRL), 100);
+  EXPECT_EQ(tarq_get_key_state(SDL_SCANCODE_MINUS), 0);
+  EXPECT_EQ(tarq_key_chord(SDL_SCANCODE_MINUS), TARQ_MOD_CTRL);
+  frame(110, KMOD_LCTRL);
+  EXPECT_EQ(tarq_key_chord(SDL_SCANCODE_MINUS), 0);
+  frame(610, KMOD_LCTRL);
+  EXPECT_EQ(tarq_key_chord(SDL_SCANCODE_MINUS), TARQ_MOD_CTRL) << "the chord repeats with held keys";
+  EXPECT_EQ(tarq_get_key_state(SDL_SCANCODE_MINUS), 0);
+  // Released, the key is free again: pressed alone it reads pressed.
+  sdl[SDL_SCANCODE_LCTRL] = sdl[SDL_SCANCODE_MINUS] = 0;
+  frame(700);
+  sdl[SDL_SCANCODE_MINUS] = 1;
+  frame(710);
+  EXPECT_EQ(tarq_get_key_state(SDL_SCANCODE_MINUS), 3);
+  EXPECT_EQ(tarq_key_chord(SDL_SCANCODE_MINUS), 0);
+  // Shift alone makes no chord, and neither does right alt (alt-gr).
+  tarq_keys_reset();
+  tarq_handle_event(key(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT), 800);
+  tarq_handle_event(key(SDL_SCANCODE_S, 's', KMOD_LSHIFT), 800);
+  EXPECT_EQ(tarq_get_key_state(SDL_SCANCODE_S), 3);
+  tarq_handle_event(key(SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT | KMOD_LCTRL), 900);
+  tarq_handle_event(key(SDL_SCANCODE_Q, 'q', KMOD_RALT | KMOD_LCTRL), 900);
+  EXPECT_EQ(tarq_key_chord(SDL_SCANCODE_Q), 0);
+  EXPECT_EQ(tarq_quit_requested(), 0);
+}
+
+// The keys of a chord that arrive within one frame make the same chord in
+// any order: a letter before its control, return before its alt.
+TEST_F(Keys, AChordWithinOneFrameActsTheSameInAnyOrder) {
+  struct order_case {
+    const char* what;
+    std::vector<SDL_Event> events;
+    SDL_Scancode letter;
+    int32_t chord;
+    std::vector<std::pair<int32_t, int32_t>> codes;
+    int32_t screen_mode;  // after the frame (1: fullscreen, as it starts)
+  };
+  const order_case cases[] = {
+      {"control, then m",
+       {key(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL), key(SDL_SCANCODE_M, 'm', KMOD_LCTRL)},
+       SDL_SCANCODE_M,
+       TARQ_MOD_CTRL,
+       {{'m', TARQ_MOD_CTRL}},
+       1},
+      {"m, then control",
+       {key(SDL_SCANCODE_M, 'm'), text("m"), key(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL)},
+       SDL_SCANCODE_M,
+       TARQ_MOD_CTRL,
+       {{'m', TARQ_MOD_CTRL}},
+       1},
+      {"return, then alt",
+       {key(SDL_SCANCODE_RETURN, SDLK_RETURN), key(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT)},
+       SDL_SCANCODE_RETURN,
+       TARQ_MOD_ALT,
+       {{13, TARQ_MOD_ALT}},
+       0},
+  };
+  for (const order_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    memset(sdl, 0, sizeof sdl);
+    frame(0);
+    frame(1000);
+    const int32_t first = tarq_key_queue_length();
+    for (const SDL_Event& e : c.events) tarq_handle_event(e, 1000);
+    tarq_settle_chords(first, 1000);
+    EXPECT_EQ(tarq_get_key_state(c.letter), 0) << "the key reached the buttons";
+    EXPECT_EQ(tarq_key_chord(c.letter) & c.chord, c.chord);
+    EXPECT_EQ(drain_chords(), c.codes);
+    EXPECT_EQ(tarq_window.tarq_screen_mode, c.screen_mode);
+    EXPECT_EQ(tarq_quit_requested(), 0);
+  }
+  // ctrl-q in either order ends the program.
+  SetUp();
+  frame(0);
+  tarq_handle_event(text("q"), 0);
+  tarq_handle_event(key(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL), 0);
+  tarq_settle_chords(0, 0);
+  EXPECT_EQ(tarq_quit_requested(), TARQ_QUIT_AT_ONCE);
+  tarq_request_quit(0);
+}
+
+// Alt-return makes the window anew. The system then reports the keys
+// released (queued as the old window goes) and return, still held, pressed
+// again: that is the same hold, which neither toggles again nor reaches the
+// pause button; a release of its own ends it.
+TEST_F(Keys, ReturnHeldThroughItsFullscreenToggleStaysTheSameHold) {
+  ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  // The release the old window's end queues, before the toggle happens.
+  SDL_Event released = key_up(SDL_SCANCODE_RETURN, KMOD_LALT);
+  ASSERT_EQ(SDL_PushEvent(&released), 1);
+  tarq_handle_event(key(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT), 0);
+  tarq_handle_event(key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), 0);
+  EXPECT_EQ(tarq_window.tarq_screen_mode, 0);
+  // The next frame reads the queue: the release, then return again.
+  sdl[SDL_SCANCODE_LALT] = 1;
+  frame(100, KMOD_LALT);
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) tarq_handle_event(e, 100);
+  tarq_handle_event(key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), 150);
+  sdl[SDL_SCANCODE_RETURN] = 1;
+  frame(200, KMOD_LALT);
+  tarq_handle_event(key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), 200);
+  EXPECT_EQ(tarq_window.tarq_screen_mode, 0) << "toggled again";
+  EXPECT_EQ(tarq_get_key_state(SDL_SCANCODE_RETURN), 0) << "return reached the buttons";
+  EXPECT_TRUE(drain().empty());
+  // Let go, then pressed with alt again: a toggle of its own.
+  tarq_handle_event(key_up(SDL_SCANCODE_RETURN, KMOD_LALT), 300);
+  sdl[SDL_SCANCODE_RETURN] = 0;
+  frame(350, KMOD_LALT);
+  tarq_handle_event(key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), 400);
+  EXPECT_EQ(tarq_window.tarq_screen_mode, 1);
+
+  // Let go while the window was being made (the system, which had already
+  // reported it released, says nothing): once the new window has the focus
+  // and the key state shows return up, the next alt-return toggles, however
+  // soon it comes.
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  ASSERT_EQ(SDL_PushEvent(&focus), 1);
+  cconfig.foreground_sleep_ms = cconfig.background_sleep_ms = 0;
+  tarq_handle_system_messages();  // the focus
+  tarq_handle_system_messages();  // return up in the key state
+  tarq_handle_event(key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), 500);
+  EXPECT_EQ(tarq_window.tarq_screen_mode, 0);
+  SDL_Quit();
+}
+
+// The system's key state can show a press a pump before the queue gives its
+// event, together with the release of the control pressed just before it
+// (ctrl down, m down, ctrl up, then the pump; m's event next pump). Such a
+// press counts from its event: it reads up until then, so no button sees m
+// without its control, and the event's pump makes the chord.
+TEST_F(Keys, APressTheKeyStateShowsBeforeItsEventCountsFromTheEvent) {
+  ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  cconfig.foreground_sleep_ms = cconfig.background_sleep_ms = 0;
+  uint8_t* state = const_cast<uint8_t*>(SDL_GetKeyboardState(nullptr));
+  tarq_handle_system_messages();
+  state[SDL_SCANCODE_M] = 1;  // m held, control already let go
+  tarq_handle_system_messages();
+  EXPECT_EQ(tarq_get_key_state(SDL_SCANCODE_M), 0) << "m counted before its event";
+  EXPECT_EQ(tarq_key_chord(SDL_SCANCODE_M), 0);
+  SDL_Event events[] = {key(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL), key(SDL_SCANCODE_M, 'm', KMOD_LCTRL),
+                        key_up(SDL_SCANCODE_LCTRL), key_up(SDL_SCANCODE_M)};
+  for (SDL_Event& e : events) ASSERT_EQ(SDL_PushEvent(&e), 1);
+  tarq_handle_system_messages();
+  EXPECT_EQ(tarq_get_key_state(SDL_SCANCODE_M), 0);
+  EXPECT_EQ(tarq_key_chord(SDL_SCANCODE_M), TARQ_MOD_CTRL);
+  for (auto [code, mods] : drain_chords()) EXPECT_EQ(mods, TARQ_MOD_CTRL) << code;
+  // A key with its event in the same pump is pressed in that pump's frame.
+  state[SDL_SCANCODE_M] = 0;
+  tarq_handle_system_messages();
+  state[SDL_SCANCODE_Z] = 1;
+  SDL_Event z = key(SDL_SCANCODE_Z, 'z');
+  ASSERT_EQ(SDL_PushEvent(&z), 1);
+  tarq_handle_system_messages();
+  EXPECT_EQ(tarq_get_key_state(SDL_SCANCODE_Z), 3);
+  state[SDL_SCANCODE_Z] = 0;
+  SDL_Quit();
 }

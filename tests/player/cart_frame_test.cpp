@@ -191,15 +191,20 @@ TEST_F(cart_frames, SoundQueriesReadTheSnapshotOfTheirTick) {
 
 // With the run loop's clock held, host frames of any length give the cart
 // exactly its frame rate: ten seconds of one-millisecond frames are 300
-// updates at 30 frames a second and 600 at 60.
+// updates at 30 frames a second and 600 at 60. A 60 fps cart whose frames
+// need more than their budget still gets its 60 updates a second: the
+// governor lowers it to 30 frames, each with two updates, and stat(7) says 30.
 TEST_F(cart_frames, ShortHostFramesKeepTheCartsFrameRate) {
   struct rate_case {
     const char* code;
     int32_t per_second;
+    int32_t rate;   // stat(7) at the end
+    int32_t slack;  // updates lost while the first frames ran late
   };
   const rate_case cases[] = {
-      {"n=0\nfunction _update() n+=1 end\n", 30},
-      {"n=0\nfunction _update60() n+=1 end\n", 60},
+      {"n=0\nfunction _update() n+=1 end\n", 30, 30, 0},
+      {"n=0\nfunction _update60() n+=1 end\n", 60, 60, 1},  // the first tick's phase
+      {"n=0\nfunction _update60() n+=1 end\nfunction _draw() repeat until stat(1)>1.3 end\n", 60, 30, 4},
   };
   for (const rate_case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -211,12 +216,16 @@ TEST_F(cart_frames, ShortHostFramesKeepTheCartsFrameRate) {
     run_state().held_clock_ms = 500000;
     app.last_t = run_state().held_clock_ms + TOVO_TIME_OFFSET;
     app.accumulator = app.accumulator_rest = 0;
+    // The measured host rate plays no part here: only the cart's own frames.
+    run_state().host_framerate_control = 0;
     int32_t before = global_n();
     for (int ms = 0; ms < 10000; ms++) {
       run_state().held_clock_ms++;
       tovo_frame_update();
     }
-    EXPECT_EQ(global_n() - before, 10 * c.per_second);
+    EXPECT_NEAR(global_n() - before, 10 * c.per_second, c.slack);
+    EXPECT_EQ(run_state().current_fps, c.rate);
+    run_state().host_framerate_control = 1;
     run_state().clock_held = 0;
     run_state().pending_action = TOVO_PENDING_SUSPEND;
     frame();

@@ -62,7 +62,8 @@ struct hotkey_fixture : ::testing::Test {
 
   void press(int32_t key) { tarq_set_key(key, 3); }
   void hold(int32_t key) { tarq_set_key(key, 1); }
-  void release_all() { tarq_release_keys(); }
+  // A key pressed with control held, as the pump marks it.
+  void chord(int32_t key) { tarq_mark_chord(key, TARQ_MOD_CTRL); }
   void type(int32_t code) { tarq_push_key_code(code); }
 };
 
@@ -87,7 +88,7 @@ TEST_F(hotkey_fixture, MuteAndVolumeKeys) {
     app.volume = c.volume;
     cconfig.sound_volume = c.sound;
     hold(CTRL);
-    press(c.key);
+    chord(c.key);
     type('x');
     process_volume_hotkeys();
     EXPECT_EQ(app.volume, c.want_volume) << c.message;
@@ -144,7 +145,7 @@ TEST_F(hotkey_fixture, VolumeKeysRebuildAnOpenOptionsPage) {
   build_paused_menu();
   app.volume = 64;
   hold(CTRL);
-  press(KEY_EQUALS);
+  chord(KEY_EQUALS);
   process_volume_hotkeys();
   EXPECT_STREQ(pause_menu.item[1].label, "volume: \x10\x10\x10-----");
   app.pause_state = 0;
@@ -170,10 +171,12 @@ TEST_F(hotkey_fixture, FunctionKeyActions) {
       {{KEY_9}, 1, 0},
   };
   for (auto& c : cases) {
-    release_all();
+    tarq_keys_init();
     app.allow_function_keys = c.allow;
+    bool ctrl = c.keys[0] == CTRL;
     for (int32_t k : c.keys)
       if (k == CTRL || k == ALT) hold(k);
+      else if (k && ctrl) chord(k);  // a key pressed with control is in its chord
       else if (k) press(k);
     EXPECT_EQ(tovo_function_key_action(), c.want) << c.keys[0] << " " << c.keys[1];
   }
@@ -190,9 +193,9 @@ TEST_F(hotkey_fixture, ClipAndScreenshotKeys) {
   EXPECT_EQ(message_bar.end, fake_now + 1900);
 
   for (int i = 0; i < 40; i++) record_video_frame(frame);
-  release_all();
+  tarq_keys_init();
   hold(CTRL);
-  press(KEY_8);
+  chord(KEY_8);
   process_function_hotkeys();
   EXPECT_STREQ(message_bar.text, "set video starting point");
   EXPECT_EQ(message_bar.end, fake_now + 1400);
@@ -200,19 +203,19 @@ TEST_F(hotkey_fixture, ClipAndScreenshotKeys) {
 
   for (int i = 0; i < 40; i++) record_video_frame(frame);
   app.gif_reset_mode = 1;
-  release_all();
+  tarq_keys_init();
   hold(CTRL);
-  press(KEY_9);
+  chord(KEY_9);
   process_function_hotkeys();
-  EXPECT_STREQ(message_bar.text, "saved 1 second gif: TOVO_0.gif");
+  EXPECT_STREQ(message_bar.text, "saved 1 second gif: ~/Desktop/TOVO_0.gif") << "the message names the folder";
   EXPECT_TRUE(tovo_test::file_exists(home.path() + "/Desktop/TOVO_0.gif"));
   EXPECT_EQ(video_clip.index, 0) << "gif_reset_mode 1 empties the clip after saving";
 
-  release_all();
+  tarq_keys_init();
   press(KEY_F6);
   shell.display = frame;
   process_function_hotkeys();
-  EXPECT_STREQ(message_bar.text, "saved screenshot: TOVO_0.png");
+  EXPECT_STREQ(message_bar.text, "saved screenshot: ~/Desktop/TOVO_0.png");
   EXPECT_TRUE(tovo_test::file_exists(home.path() + "/Desktop/TOVO_0.png"));
   shell.display = nullptr;
   process_function_hotkeys();
@@ -293,6 +296,34 @@ TEST_F(hotkey_fixture, CtrlRRestartsAtMostOncePer500Ms) {
   EXPECT_EQ(tarq_keypressed(), 0) << "the key buffer is emptied";
 }
 
+// A chord's letter typed in one frame is read in a later one, after its
+// control was let go (a tick is not due every host frame): the code keeps its
+// control. And the letter's key, held in the chord, holds no button: ctrl-m
+// presses no X, ctrl-p opens no pause menu, even as a tap latched between
+// ticks.
+TEST_F(hotkey_fixture, AChordActsTheSameWhenReadInALaterFrame) {
+  hold(CTRL);
+  chord(KEY_M);
+  chord(SDL_SCANCODE_P);
+  chord(SDL_SCANCODE_R);
+  type('m');
+  type('p');
+  type('r');
+  latch_key_taps(TOVO_INPUT_CART);
+  tarq_release_keys();  // the next frame: every key up
+  int32_t display = hotkeys.resource_display;
+  process_running_keypresses();
+  EXPECT_EQ(tovo_key_queue_pop(), 'm' + 95);
+  EXPECT_EQ(tovo_key_queue_pop(), 'p' + 95);
+  EXPECT_EQ(tovo_key_queue_pop(), 'r' + 95);
+  EXPECT_EQ(tovo_key_queue_pop(), -1) << "no plain letter reached the cart";
+  EXPECT_NE(hotkeys.resource_display, display) << "ctrl-p toggled the display";
+  EXPECT_EQ(pstate().reset_counter, 1) << "ctrl-r restarted the cart";
+  read_buttons();
+  for (int b = 0; b < TOVO_BUTTONS; b++) EXPECT_EQ(pstate().held[0][b], 0) << "button " << b;
+  pstate().reset_counter = 0;
+}
+
 TEST_F(hotkey_fixture, CtrlVStoresTheClipboardForTheCart) {
   tarq_set_clipboard_text("Hi there");
   hold(CTRL);
@@ -345,6 +376,14 @@ TEST_F(hotkey_fixture, MessageBarIsDrawnUntilItsEnd) {
   draw_message_bar(page, 200000);
   EXPECT_EQ(page->rows[121][0], 8);
   EXPECT_EQ(message_bar.hover[0], 0) << "the hover text is cleared at every draw";
+
+  // A text longer than a line (a saved file's path) grows the bar upwards
+  // by a line, so that its end is drawn, not cut off.
+  tarq_clear_bitmap(page);
+  show_message("saved screenshot: ~/Desktop/TOVO_0.png", 1000);
+  draw_message_bar(page, 100500);
+  EXPECT_EQ(page->rows[115][0], 8);
+  EXPECT_EQ(page->rows[114][0], 0);
 
   tarq_clear_bitmap(page);
   show_message("devkit keyboard enabled", 2000);
