@@ -248,7 +248,9 @@ TEST_F(window, StopAndRuntimeErrorShowTheStoppedScreen) {
     screen_dump shot;
     ASSERT_TRUE(wait_for_colour(FOLDER_BLUE, 40000, 40, &shot)) << name << ": the cart never showed";
     EXPECT_TRUE(wait_for_colour(LIGHT_GREY, 3000, 5, &shot)) << name << ": the stopped bar never showed";
-    if (c.reported) EXPECT_TRUE(wait_for_text(c.reported, 20)) << name << "\n" << err();
+    if (c.reported) {
+      EXPECT_TRUE(wait_for_text(c.reported, 20)) << name << "\n" << err();
+    }
     EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << name << ": the player ended by itself";
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_for(pid, 20000), 0) << name;
