@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test; cross-builds for 64-bit
-# Arm and runs its tests under QEMU's user-mode emulator.
+# and 32-bit Arm and runs their tests under QEMU's user-mode emulator.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
@@ -31,10 +31,12 @@ tests/sound/tsan.sh build/tsan
 tests/console/tsan.sh build/tsan
 # The bulletin-board download worker against the main thread.
 tests/player/tsan.sh build/tsan
-# The Arm build, cross-compiled, and its tests under the emulator
+# The 64-bit and 32-bit Arm builds, cross-compiled one after the other (each
+# takes every core), then the tests of both at once under the emulator
 # (scripts/cross_test.sh says which it leaves out, and why).
 scripts/cross_build.sh aarch64
-scripts/cross_test.sh build/aarch64
+scripts/cross_build.sh armhf
+scripts/cross_test.sh build/aarch64 build/armhf
 cd build/debug
 # Every unit-test program once more as one process, its tests in a random
 # order: no test may lean on what the tests before it left behind. (The
