@@ -5,7 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
-scripts/install-deps.sh cross
+# The Arm builds' packages (some hundreds on a fresh machine) install while
+# the native builds run: dpkg works mostly on the disk. The script never
+# ends before that install has.
+mkdir -p build
+scripts/install-deps.sh cross >build/install-cross.log 2>&1 &
+cross_install=$!
+trap 'wait "$cross_install" 2>/dev/null || true' EXIT
 # No library includes a header of a library above it.
 scripts/check_layers.sh
 # Every source file is formatted as .clang-format says.
@@ -34,6 +40,10 @@ tests/player/tsan.sh build/tsan
 # The 64-bit and 32-bit Arm builds, cross-compiled one after the other (each
 # takes every core), then the tests of both at once under the emulator
 # (scripts/cross_test.sh says which it leaves out, and why).
+if ! wait "$cross_install"; then
+  cat build/install-cross.log
+  exit 1
+fi
 scripts/cross_build.sh aarch64
 scripts/cross_build.sh armhf
 scripts/cross_test.sh build/aarch64 build/armhf
