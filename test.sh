@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the debug build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test.
+# UndefinedBehaviorSanitizer, and runs every test; cross-builds for 64-bit
+# and 32-bit Arm and runs their tests under QEMU's user-mode emulator.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
+# The Arm builds' packages (some hundreds on a fresh machine) install while
+# the native builds run: dpkg works mostly on the disk. The script never
+# ends before that install has.
+mkdir -p build
+scripts/install-deps.sh cross >build/install-cross.log 2>&1 &
+cross_install=$!
+trap 'wait "$cross_install" 2>/dev/null || true' EXIT
 # No library includes a header of a library above it.
 scripts/check_layers.sh
 # Every source file is formatted as .clang-format says.
@@ -29,6 +37,16 @@ tests/sound/tsan.sh build/tsan
 tests/console/tsan.sh build/tsan
 # The bulletin-board download worker against the main thread.
 tests/player/tsan.sh build/tsan
+# The 64-bit and 32-bit Arm builds, cross-compiled one after the other (each
+# takes every core), then the tests of both at once under the emulator
+# (scripts/cross_test.sh says which it leaves out, and why).
+if ! wait "$cross_install"; then
+  cat build/install-cross.log
+  exit 1
+fi
+scripts/cross_build.sh aarch64
+scripts/cross_build.sh armhf
+scripts/cross_test.sh build/aarch64 build/armhf
 cd build/debug
 # Every unit-test program once more as one process, its tests in a random
 # order: no test may lean on what the tests before it left behind. (The

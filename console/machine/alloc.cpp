@@ -3,7 +3,9 @@
 // class for a block from the small-block pool or the medium classes (0 for a
 // block of the engine's allocator) and the host bytes it takes; the header is
 // as large as the host's strictest fundamental alignment, so blocks stay
-// aligned for pointers and 64-bit words.
+// aligned for pointers and 64-bit words, and at least a small-block grain
+// (which holds its three words where that alignment is 8 bytes, on 32-bit
+// Arm).
 #include "console/machine/alloc.h"
 
 #include <cstdint>
@@ -22,7 +24,7 @@
 
 namespace {
 
-constexpr size_t HEADER = alignof(std::max_align_t);
+constexpr size_t HEADER = alignof(std::max_align_t) > TOVO_SMALL_GRAIN ? alignof(std::max_align_t) : TOVO_SMALL_GRAIN;
 constexpr size_t POOLED_AT = sizeof(int32_t);
 constexpr size_t HOST_AT = POOLED_AT + sizeof(uint32_t);
 constexpr int64_t SOFT_LIMIT = 0x204000;

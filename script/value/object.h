@@ -89,11 +89,11 @@ inline GCObject* gcvalue(const TValue* o) { return o->value_.gc; }
 // ---- value writers ----
 inline void setnilvalue(TValue* o) { o->tt_ = LUA_TNIL; }
 // Numbers and booleans fill the whole value word, their 32 bits at its start
-// and zeros after them, in one store: a copy of the value that follows reads
-// the word back from that one store.
-static_assert(std::endian::native == std::endian::little && sizeof(Value) == sizeof(uint64_t));
+// and zeros after them (none on a 32-bit host), in one store: a copy of the
+// value that follows reads the word back from that one store.
+static_assert(std::endian::native == std::endian::little && sizeof(Value) == sizeof(uintptr_t));
 inline void setword32(TValue* o, int32_t v) {
-  uint64_t word = static_cast<uint32_t>(v);
+  uintptr_t word = static_cast<uint32_t>(v);
   std::memcpy(&o->value_, &word, sizeof word);
 }
 inline void setnvalue(TValue* o, lua_Number n) {

@@ -7,6 +7,18 @@ namespace {
 
 constexpr size_t CHUNK = 64 * 1024;
 
+// A chunk aligned to a grain, as every block carved from it must be: the C
+// library's blocks are where its alignment is at least a grain (64-bit
+// hosts); where it is less (8 bytes on 32-bit Arm) the chunk is asked for
+// with a grain's alignment.
+void* new_chunk() {
+  if constexpr (alignof(std::max_align_t) >= TOVO_SMALL_GRAIN) {
+    return std::malloc(CHUNK);
+  } else {
+    return std::aligned_alloc(TOVO_SMALL_GRAIN, CHUNK);
+  }
+}
+
 }  // namespace
 
 void* luaM_small_alloc(tovo_small_pool* pool, size_t size) {
@@ -20,7 +32,7 @@ void* luaM_small_alloc(tovo_small_pool* pool, size_t size) {
   if (pool->fresh_left < capacity) {
     // The new chunk first: when it cannot be had the rest of the old one
     // stays where it is, served by nothing else.
-    char* chunk = static_cast<char*>(pool->chunk_source ? pool->chunk_source(CHUNK) : std::malloc(CHUNK));
+    char* chunk = static_cast<char*>(pool->chunk_source ? pool->chunk_source(CHUNK) : new_chunk());
     if (chunk == nullptr) return nullptr;
     // The rest of the old chunk (a whole number of grains, less than one
     // block of this class) becomes a free block of a smaller class.

@@ -28,8 +28,9 @@ struct tovo_small_pool {
   char* fresh = nullptr;                     // the unused rest of the newest chunk
   size_t fresh_left = 0;
   void* chunks = nullptr;  // every chunk, linked through its first word
-  // Where chunks come from: null for std::malloc; any other source must hand
-  // out blocks that std::free releases (tests put one here that fails).
+  // Where chunks come from: null for the C library's heap; any other source
+  // must hand out blocks aligned to a grain that std::free releases (tests
+  // put one here that fails).
   void* (*chunk_source)(size_t) = nullptr;
 };
 

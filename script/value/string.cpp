@@ -78,8 +78,15 @@ constexpr uint64_t HASH_MULTIPLIER = 0x9e3779b97f4a7c15u;
 // product depends on every bit of the word, and is folded into the low bits
 // that pick a bucket.
 uint64_t hash_word(uint64_t h, uint64_t w) {
+#if defined(__SIZEOF_INT128__)
   unsigned __int128 p = static_cast<unsigned __int128>(h ^ w) * HASH_MULTIPLIER;
   return static_cast<uint64_t>(p) ^ static_cast<uint64_t>(p >> 64);
+#else
+  // A 32-bit host has no 128-bit type: the same product from the words'
+  // 32-bit halves, so that strings hash (and tables order their keys) alike
+  // on every host.
+  return luaS_foldedproduct(h ^ w, HASH_MULTIPLIER);
+#endif
 }
 
 // The hash of a short string (l <= LUAI_MAXSHORTLEN), a word at a time: its

@@ -16,6 +16,17 @@ inline size_t sizeudata(size_t len) { return sizeof(Udata) + len; }
 // The hash of l bytes: a short string's a word at a time, a long string's
 // from a sample of at most about 32 of its bytes.
 uint32_t luaS_hash(const char* str, size_t l, uint32_t seed);
+// The 128-bit product of a and b, its high and low 64-bit halves xor-ed,
+// worked out from 32-bit halves: short strings hash with it on hosts
+// without a 128-bit type, to the same values as on the others.
+inline uint64_t luaS_foldedproduct(uint64_t a, uint64_t b) {
+  const uint64_t al = a & 0xffffffffu, ah = a >> 32, bl = b & 0xffffffffu, bh = b >> 32;
+  const uint64_t ll = al * bl, lh = al * bh, hl = ah * bl, hh = ah * bh;
+  const uint64_t mid = (ll >> 32) + (lh & 0xffffffffu) + (hl & 0xffffffffu);
+  const uint64_t low = (ll & 0xffffffffu) | mid << 32;
+  const uint64_t high = hh + (lh >> 32) + (hl >> 32) + (mid >> 32);
+  return low ^ high;
+}
 // Re-buckets the string table to newsize buckets (a power of two).
 void luaS_resize(lua_State* L, int newsize);
 

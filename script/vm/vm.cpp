@@ -27,6 +27,7 @@
 #endif
 #include "script/vm/vm.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -293,8 +294,9 @@ void luaV_execute(lua_State* L) {
 // Operands as byte offsets: a field shifted so that its value lands in
 // multiples of a value's size, then masked (an R operand has its constant
 // bit clear; a K operand's constant bit is masked off).
-static_assert(sizeof(TValue) == 16);
-constexpr int TVALUE_SHIFT = 4;
+// (A value is 16 bytes on a 64-bit host, 8 on a 32-bit one.)
+static_assert(std::has_single_bit(sizeof(TValue)));
+constexpr int TVALUE_SHIFT = std::countr_zero(sizeof(TValue));
 inline StkId slot_at(TValue* p, uint32_t offset) {
   return reinterpret_cast<StkId>(reinterpret_cast<char*>(p) + offset);
 }

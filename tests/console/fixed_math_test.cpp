@@ -1,5 +1,7 @@
 // The console's 16.16 arithmetic: edge cases and a differential test of every
-// routine against straightforward 64/128-bit reference formulas.
+// routine against straightforward 64-bit reference formulas (a product of
+// two 32-bit words, and a word shifted by up to 31 bits, fit in 64 bits; no
+// 128-bit type, which 32-bit hosts lack).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,11 +21,11 @@ constexpr int32_t MIN = INT32_MIN;
 int32_t fix(double v) { return static_cast<int32_t>(std::llround(v * 65536.0)); }
 
 // Reference formulas, written independently of the routines under test.
-int32_t low32(__int128 v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned __int128>(v))); }
+int32_t low32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
 int32_t ref_mul(int32_t a, int32_t b) {
-  __int128 p = static_cast<__int128>(a) * b;
-  __int128 q = p / 65536;
+  int64_t p = static_cast<int64_t>(a) * b;
+  int64_t q = p / 65536;
   if (p % 65536 != 0 && p < 0) q -= 1;  // floor, like an arithmetic shift
   return low32(q);
 }
@@ -31,8 +33,8 @@ int32_t ref_mul(int32_t a, int32_t b) {
 int32_t ref_div(int32_t a, int32_t b) {
   if (b == 0) return a < 0 ? MIN + 1 : INT32_MAX;
   // A positive whole divisor divides the raw value and is never clamped.
-  if (b > 0 && b % 65536 == 0) return static_cast<int32_t>(static_cast<__int128>(a) / (b / 65536));
-  __int128 q = static_cast<__int128>(a) * 65536 / b;  // truncates toward zero
+  if (b > 0 && b % 65536 == 0) return static_cast<int32_t>(static_cast<int64_t>(a) / (b / 65536));
+  int64_t q = static_cast<int64_t>(a) * 65536 / b;  // truncates toward zero
   if (q > INT32_MAX) return INT32_MAX;
   if (q < MIN + 1) return MIN + 1;
   return static_cast<int32_t>(q);
@@ -50,8 +52,8 @@ int32_t ref_mod(int32_t a, int32_t b) {
 int32_t ref_shift(int32_t a, int32_t b, int kind) {
   int64_t n = b >= 0 ? b / 65536 : -((-static_cast<int64_t>(b) + 65535) / 65536);  // floor
   uint64_t u = static_cast<uint32_t>(a);
-  auto left = [&](int64_t k) { return k > 31 ? 0 : low32(static_cast<__int128>(u) << k); };
-  auto right = [&](int64_t k) { return k > 31 ? 0 : low32(static_cast<__int128>(u >> k)); };
+  auto left = [&](int64_t k) { return k > 31 ? 0 : low32(static_cast<int64_t>(u) << k); };
+  auto right = [&](int64_t k) { return k > 31 ? 0 : low32(static_cast<int64_t>(u >> k)); };
   switch (kind) {
     case 0: return n >= 0 ? left(n) : right(-n);
     case 1: return n >= 0 ? right(n) : left(-n);
@@ -69,8 +71,8 @@ int32_t ref_rot(int32_t a, int32_t b, bool left) {
   int k = static_cast<int>(static_cast<uint32_t>(b) >> 16) & 31;
   uint64_t u = static_cast<uint32_t>(a);
   uint64_t twice = u | (u << 32);
-  int32_t rl = low32(static_cast<__int128>(twice >> (32 - k)));
-  int32_t rr = low32(static_cast<__int128>(twice >> k));
+  int32_t rl = low32(static_cast<int64_t>(twice >> (32 - k)));
+  int32_t rr = low32(static_cast<int64_t>(twice >> k));
   return left ? rl : rr;
 }
 

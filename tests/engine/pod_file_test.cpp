@@ -540,7 +540,9 @@ TEST_F(EnginePodFile, OutOfLimitChunksGiveNoPod) {
       {"zero width", chunk("CBMP", 20, i32(0) + i32(4) + i32(8) + i32(0) + i32(0))},
       {"odd depth", chunk("CBMP", 32, i32(2) + i32(2) + i32(12) + i32(0) + i32(0) + zeros(12))},
       {"huge bitmap", chunk("CBMP", 20, i32(0x10000) + i32(0x10000) + i32(32) + i32(0) + i32(0))},
-      {"bitmap rows past the limit", chunk("CBMP", 20, i32(2) + i32(0x7000000) + i32(8) + i32(0) + i32(0))},
+      // Pixels under the limit, with the row table (of 4-byte pointers on a
+      // 32-bit host) over it.
+      {"bitmap rows past the limit", chunk("CBMP", 20, i32(2) + i32(0xc000000) + i32(8) + i32(0) + i32(0))},
       {"overflowing bitmap", chunk("CBMP", 20, i32(0x7FFFFFFF) + i32(0x7FFFFFFF) + i32(32) + i32(0) + i32(0))},
       {"overflowing voxmap", chunk("CVMP", 20, i32(0x7FFFFFFF) + i32(0x7FFFFFFF) + i32(0x7FFFFFFF) + i32(0) + i32(0))},
       {"negative voxmap", chunk("CVMP", 20, i32(2) + i32(-2) + i32(2) + i32(0) + i32(0))},

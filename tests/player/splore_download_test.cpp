@@ -205,6 +205,10 @@ TEST_F(splore_download_test, ASilentServerTimesOut) {
   const auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(download_bbs_cart("55"), 0);
   EXPECT_GT(wait_for_download_command(20000), 0);
+  // The command is a child named wget once it has started it: where
+  // starting a program returns before the program is loaded (under an
+  // emulator, whose child runs on until its exec), the name comes later.
+  for (int i = 0; i < 2000 && wget_children().empty(); i++) tovo_test::sleep_ms(5);
   EXPECT_EQ(wget_children().size(), 1u);
   poll_until([] { return splore_download_state() == SPLORE_DOWNLOAD_IDLE; }, 10000);
   const auto waited =

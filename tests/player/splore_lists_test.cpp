@@ -153,7 +153,7 @@ TEST_F(splore_lists_test, LocalFolderListsFoldersFirstThenCarts) {
   splore.list_index = SPLORE_LIST_LOCAL;
   splore_enter();
   const splore_list* local = &splore.lists[SPLORE_LIST_LOCAL];
-  EXPECT_EQ(titles(local), (std::vector<std::string>{"zzz", "aaa", "mid"}));
+  ASSERT_EQ(titles(local), (std::vector<std::string>{"zzz", "aaa", "mid"}));
   EXPECT_EQ(local->items[0].kind, SPLORE_KIND_FOLDER);
   EXPECT_EQ(local->items[0].icon, SPLORE_ICON_FOLDER);
   EXPECT_EQ(local->items[1].icon, SPLORE_ICON_PICTURE_CART);
@@ -164,7 +164,7 @@ TEST_F(splore_lists_test, LocalFolderListsFoldersFirstThenCarts) {
   write_file(file("zzz/inner.kx"), "x");
   snprintf(shell.current_folder, sizeof shell.current_folder, "zzz/");
   splore_enter();
-  EXPECT_EQ(titles(local), (std::vector<std::string>{"..", "inner"}));
+  ASSERT_EQ(titles(local), (std::vector<std::string>{"..", "inner"}));
   EXPECT_EQ(local->items[0].icon, SPLORE_ICON_UP);
   EXPECT_STREQ(local->items[1].file, "zzz/inner.kx");
 }

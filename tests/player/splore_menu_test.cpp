@@ -124,10 +124,12 @@ TEST_F(splore_menu_test, FoldersAreEnteredAndLeftButNeverEscaped) {
   mkdir(file("games").c_str(), 0755);
   write_file(file("games/inner.kx"), "x");
   splore_enter();
+  ASSERT_GE(splore.lists[SPLORE_LIST_LOCAL].count, 1);
   ASSERT_STREQ(splore.lists[SPLORE_LIST_LOCAL].items[0].title, "games");
   select(SPLORE_LIST_LOCAL, 0);
   action_current_splore_item();
   EXPECT_STREQ(shell.current_folder, "games/");
+  ASSERT_GE(splore.lists[SPLORE_LIST_LOCAL].count, 1);
   ASSERT_STREQ(splore.lists[SPLORE_LIST_LOCAL].items[0].title, "..");
   action_current_splore_item();  // ".." goes back up
   EXPECT_STREQ(shell.current_folder, "");

@@ -65,7 +65,7 @@ void* chunk_once_refused(size_t size) {
     refuse_next_chunk = false;
     return nullptr;
   }
-  return std::malloc(size);
+  return std::aligned_alloc(TOVO_SMALL_GRAIN, size);
 }
 
 TEST_F(SmallPoolTest, ARefusedChunkHandsNoBlockOutTwice) {

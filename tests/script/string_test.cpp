@@ -20,10 +20,23 @@ class StringTest : public RuntimeTest {};
 // hash rather than the long strings' byte hash for speed (4.9% fewer
 // instructions on the strings benchmark); the seed differs in every state,
 // so nothing a program sees depends on the choice.
-uint64_t model_word(uint64_t h, uint64_t w) {
-  unsigned __int128 p = static_cast<unsigned __int128>(h ^ w) * 0x9e3779b97f4a7c15u;
-  return static_cast<uint64_t>(p) ^ static_cast<uint64_t>(p >> 64);
+// The 128-bit product of a and b, its high and low halves xor-ed, by long
+// multiplication a byte at a time (no 128-bit type: the same on every host).
+uint64_t model_folded_product(uint64_t a, uint64_t b) {
+  uint64_t columns[16] = {};
+  for (int i = 0; i < 8; i++) {
+    for (int j = 0; j < 8; j++) columns[i + j] += ((a >> (8 * i)) & 0xff) * ((b >> (8 * j)) & 0xff);
+  }
+  uint64_t low = 0, high = 0, carry = 0;
+  for (int k = 0; k < 16; k++) {
+    const uint64_t column = columns[k] + carry;
+    carry = column >> 8;
+    (k < 8 ? low : high) |= (column & 0xff) << (8 * (k % 8));
+  }
+  return low ^ high;
 }
+
+uint64_t model_word(uint64_t h, uint64_t w) { return model_folded_product(h ^ w, 0x9e3779b97f4a7c15u); }
 
 // The little-endian word of n bytes of s from at.
 uint64_t model_bytes(const std::string& s, size_t at, size_t n) {
@@ -53,6 +66,19 @@ uint32_t model_hash(const std::string& s, uint32_t seed) {
     h = model_word(h, 0);
   }
   return static_cast<uint32_t>(h);
+}
+
+// A host without a 128-bit type (32-bit Arm) hashes with the product from
+// 32-bit halves: it must be the wide product's, carries between the halves
+// included.
+TEST(StringHash, FoldedProductFromHalvesIsTheWideProducts) {
+  const uint64_t all = ~uint64_t{0};
+  for (uint64_t a : {uint64_t{0}, uint64_t{1}, all, uint64_t{0xffffffff}, uint64_t{1} << 32, 0x9e3779b97f4a7c15u,
+                     0x0123456789abcdefu, 0x8000000080000000u}) {
+    for (uint64_t b : {uint64_t{0}, all, 0x9e3779b97f4a7c15u, uint64_t{0xffffffff}, 0xfedcba9876543210u}) {
+      EXPECT_EQ(luaS_foldedproduct(a, b), model_folded_product(a, b)) << std::hex << a << " * " << b;
+    }
+  }
 }
 
 TEST(StringHash, MatchesTheDefinition) {

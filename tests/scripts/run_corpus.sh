@@ -6,6 +6,8 @@
 # "-- shared" under both and compares their standard output.
 # A program with a line "-- libraries" runs with the runner's standard
 # libraries opened (-l).
+# With TOVO_RUN_TARGET set (a cross build: the emulator's command and its
+# arguments), the runner runs through it.
 # With TOVO_CORPUS_SKIP_HEAVY=1 (the collector-stress build) the programs
 # that have a line starting "-- heavy" are left out.
 set -u
@@ -20,6 +22,8 @@ if [ $# -ge 2 ] && [ ! -x "$reference" ]; then
   echo "reference interpreter not found: $reference"
   exit 77
 fi
+# shellcheck disable=SC2206 # the emulator's words
+run=(${TOVO_RUN_TARGET:-} "$runner")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failed=0
@@ -36,7 +40,7 @@ for prog in *.lua; do
   grep -q '^-- libraries' "$prog" && options=(-l)
   if [ -z "$reference" ]; then
     total=$((total + 1))
-    "$runner" "${options[@]}" "$prog" > "$tmp/$name.out" 2>&1
+    "${run[@]}" "${options[@]}" "$prog" > "$tmp/$name.out" 2>&1
     if ! cmp -s "$tmp/$name.out" "$name.out"; then
       echo "FAIL $prog"
       diff "$name.out" "$tmp/$name.out" | head -20
@@ -44,7 +48,7 @@ for prog in *.lua; do
     fi
   elif [ "$(head -n 1 "$prog")" = "-- shared" ]; then
     total=$((total + 1))
-    "$runner" "${options[@]}" "$prog" > "$tmp/$name.ours" 2> /dev/null
+    "${run[@]}" "${options[@]}" "$prog" > "$tmp/$name.ours" 2> /dev/null
     "$reference" -e "dofile('reference_shim.lua')" "$prog" > "$tmp/$name.ref" 2> /dev/null
     if ! cmp -s "$tmp/$name.ours" "$tmp/$name.ref"; then
       echo "DIFFERS $prog (< ours, > reference)"

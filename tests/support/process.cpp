@@ -18,9 +18,49 @@ extern char** environ;
 
 namespace tovo_test {
 
+namespace {
+
+// A cross build's tests run under the target's user-mode emulator
+// (TOVO_TEST_EMULATOR, the command with its arguments separated by spaces),
+// which cannot start a program of the target by itself: those it starts
+// through the emulator again. Host programs (a shell, Xvfb) start as they are.
+std::vector<std::string> emulator_command() {
+  std::vector<std::string> words;
+#ifdef TOVO_TEST_EMULATOR
+  std::string command = TOVO_TEST_EMULATOR;
+  for (size_t at = 0; at < command.size();) {
+    size_t end = command.find(' ', at);
+    if (end == std::string::npos) end = command.size();
+    if (end > at) words.push_back(command.substr(at, end - at));
+    at = end + 1;
+  }
+#endif
+  return words;
+}
+
+// The ELF machine field of a program file, or -1 for one that is no ELF file.
+int elf_machine(const char* path) {
+  unsigned char head[20];
+  FILE* f = fopen(path, "rb");
+  if (!f) return -1;
+  size_t got = fread(head, 1, sizeof head, f);
+  fclose(f);
+  if (got < sizeof head || memcmp(head, "\177ELF", 4) != 0) return -1;
+  return head[18] | head[19] << 8;  // e_machine, little endian on every host here
+}
+
+// Whether the program is built for the machine this one is built for.
+bool is_target_program(const std::string& program) {
+  return program.find('/') != std::string::npos && elf_machine(program.c_str()) == elf_machine("/proc/self/exe");
+}
+
+}  // namespace
+
 pid_t start_process(const std::vector<std::string>& args, const std::vector<std::string>& env, const temp_dir& dir) {
   if (args.empty()) return -1;
   std::vector<std::string> argv_s = args;
+  std::vector<std::string> emulator = emulator_command();
+  if (!emulator.empty() && is_target_program(args[0])) argv_s.insert(argv_s.begin(), emulator.begin(), emulator.end());
   std::vector<char*> argv;
   for (std::string& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
