@@ -44,6 +44,9 @@ class CartHarness : public testing::Test {
     destroy_cart_machine();
     pstate().script_memory = pstate().code_overhead = 0;
     run_state().clock_held = 0;
+    // A cart run with exec asks the player to quit when it ends: the tests
+    // after this one start without that request.
+    tarq_request_quit(0);
   }
 
   // The working cart's code, split into its tabs as loading does.
