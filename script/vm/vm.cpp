@@ -235,6 +235,46 @@ inline bool quicksetmetatable(lua_State* L, CallInfo* ci, StkId func) {
   return true;
 }
 
+// select(n, ...) or select("#", ...) called from the loop, done as the
+// library function would do it: its results from func on (wanted results
+// filled with nil; where all are wanted, L's top just above them). False,
+// having changed nothing, for any other call (an index out of range or not a
+// number, which the library function reports), and where the native call
+// would grow the stack or the frame records or take a collector step.
+inline bool quickselect(lua_State* L, CallInfo* ci, StkId func, int nresults) {
+  if (fvalue(func) != luaB_select) return false;
+  StkId top = L->top;
+  int n = static_cast<int>(top - func) - 1;  // the arguments
+  if (n < 1 || ci->next == nullptr || L->stack_last - top <= LUA_MINSTACK || luaC_stepdue(L)) return false;
+  const TValue* arg = func + 1;
+  TValue count_value;
+  const TValue* first;
+  int count;
+  if (ttisnumber(arg)) {
+    int at = tovo_num2int(nvalue(arg));
+    if (at < 0) {
+      at = n + at;
+    } else if (at > n) {
+      at = n;
+    }
+    if (at < 1) return false;
+    first = arg + at;
+    count = n - at;
+  } else if (ttisstring(arg) && *svalue(arg) == '#') {
+    setnvalue(&count_value, tovo_int2num(n - 1));
+    first = &count_value;
+    count = 1;
+  } else {
+    return false;
+  }
+  int wanted = nresults < 0 ? count : nresults;
+  int j = 0;
+  for (; j < wanted && j < count; j++) setobj(func + j, first + j);  // first lies above func
+  for (; j < wanted; j++) setnilvalue(func + j);
+  if (nresults < 0) L->top = func + count;
+  return true;
+}
+
 // The wanted results and the call status of a new frame, in one store.
 inline void setframekind(CallInfo* ci, int nresults, uint16_t status) {
   static_assert(offsetof(CallInfo, callstatus) == offsetof(CallInfo, nresults) + sizeof(short));
@@ -902,6 +942,10 @@ enterframe:  // here over is current, and every frame's saved pc
             ci = L->ci;
             goto enterframe;
           }
+          if (quickselect(L, ci, ra, nresults)) {
+            if (nresults >= 0) L->top = ci->top;
+            vmbreak;
+          }
         } else if (ttisLclosure(ra) && ci->next != nullptr) {
           nci = quickframe(L, ci, ra, top, nresults, CIST_LUA | CIST_REENTRY);
         }
@@ -1185,17 +1229,16 @@ enterframe:  // here over is current, and every frame's saved pc
         if (n < 0) n = 0;
         if (b < 0) {  // all of them
           b = n;
-          Protect(luaD_checkstack(L, n));
-          ra = RA(i);
+          if (L->stack_last - L->top <= n) {
+            Protect(luaD_growstack(L, n));
+            ra = RA(i);
+          }
           L->top = ra + n;
         }
-        for (int j = 0; j < b; j++) {
-          if (j < n) {
-            setobj(ra + j, base - n + j);
-          } else {
-            setnilvalue(ra + j);
-          }
-        }
+        const TValue* from = base - n;  // below the frame: apart from ra's
+        int j = 0;
+        for (; j < b && j < n; j++) setobj(ra + j, from + j);
+        for (; j < b; j++) setnilvalue(ra + j);
       }
       vmbreak;
       arith_k_op(OPF_ADDK, OP_ADD, TM_ADD, tovo_wrap_add(nb, nc));

@@ -145,9 +145,14 @@ TEST_F(CpuTest, CallsOutOfAnInstructionSeeItsCharge) {
       {"local function f(v) local g = function() return v end return v end record() f(1) record() f(2) record()",
        "6,18,30", 32},
       {"local function f(n) if n == 0 then return 0 end return f(n - 1) + 1 end record() f(40) record()", "6,419", 421},
+      // select, which the loop runs itself where it can, charges only its call
+      {"local function f(...) record() local n, a = select('#', ...), select(2, ...) local t = {select(-1, ...)} "
+       "record() return n, a, select(9, ...) end record() f(1, 2, 3) record()",
+       "6,16,45,60", 62},
   };
   std::string seen;
   set_global_function("setmetatable", test_setmetatable);
+  set_global_function("select", luaB_select);
   lua_pushlightuserdata(L, &seen);
   set_global_function("record", record_count, 1);
   for (const Case& c : cases) {
