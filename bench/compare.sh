@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # compare.sh [RUNNER]
-# Runs every program in bench/scripts under our script runner (a release
-# build; when no runner is given, a profile-guided one built in build/pgo and
-# trained on the other programs in bench/training),
-# under the stock lua5.2 and under LuaJIT's interpreter (luajit -joff), and
-# checks that all three print the same output on every run. The runs are
-# interleaved: each round runs every program once under each interpreter, so
-# that other load on the machine falls on all of them alike. Each run is timed
-# by the CPU time (user + system) of its process, in microseconds; the fastest
-# of RUNS rounds (5) counts.
+# Runs every program in bench/scripts under our script runner, under the
+# stock lua5.2 and under LuaJIT's interpreter (luajit -joff), and checks that
+# all three print the same output on every run. The runner, when none is
+# given, is the one users get: the plain release build (build/release, as
+# ./run.sh builds the player). With PGO=1 it is instead a release build
+# optimised from profiles (build/pgo), trained on the other programs in
+# bench/training. The runs are interleaved: each round runs every program
+# once under each interpreter, so that other load on the machine falls on all
+# of them alike. Each run is timed by the CPU time (user + system) of its
+# process, in microseconds; the fastest of RUNS rounds (5) counts.
 # Prints per program the times and the ratios ours / lua5.2 and
-# ours / luajit -joff, then the geometric mean of each ratio.
+# ours / luajit -joff, then the geometric mean of each ratio, and the load
+# average before and after the rounds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${RUNS:-5}
 runner=${1:-}
 jobs=${JOBS:-4}  # build jobs for the runner
-if [ -z "$runner" ]; then
+if [ -z "$runner" ] && [ "${PGO:-0}" = 1 ]; then
   # A release build optimised from profiles of the training programs (not the
   # measured ones): an instrumented build runs each once, then the same folder
   # is built again from the profiles.
@@ -28,6 +30,11 @@ if [ -z "$runner" ]; then
     (cd "$root/bench/training" && "$build/tools/runscript" "$prog" > /dev/null)
   done
   cmake -S "$root" -B "$build" -DTOVO_PGO=use > /dev/null
+  cmake --build "$build" --target runscript -j "$jobs" > /dev/null
+  runner="$build/tools/runscript"
+elif [ -z "$runner" ]; then
+  build="$root/build/release"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
   cmake --build "$build" --target runscript -j "$jobs" > /dev/null
   runner="$build/tools/runscript"
 fi
@@ -63,6 +70,7 @@ run() {
 
 declare -A best
 status=0
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((round = 1; round <= runs; round++)); do
   for prog in "${programs[@]}"; do
     name=${prog%.lua}
@@ -91,4 +99,5 @@ done | awk '{
     printf "%-12s %9.2f %9.2f %9.2f %11.3f %11.3f\n", $1, $2, $3, $4, r1, r2
   }
   END { if (n) printf "%-12s %9s %9s %9s %11.3f %11.3f\n", "geomean", "", "", "", exp(s1 / n), exp(s2 / n) }'
+echo "load average: $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after"
 exit $status
