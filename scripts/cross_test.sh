@@ -11,17 +11,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Left out, because they cannot run under the emulator:
-# - death tests: googletest forks the threaded test program, and the
-#   emulated child hangs;
+# - VirtualDiskDeathTest.*, a death test of googletest's "threadsafe"
+#   style: its child starts the test program again by the program's own
+#   path, directly, which fails ("Exec format error") without a binfmt
+#   handler. The death tests of the default style fork the program and
+#   run here;
 # - the tests in X windows under Xvfb (window.*, pause_menu_e2e.*,
-#   player.RealWindow*, XvfbWindow.*): they wait for frames at the
-#   player's real frame rate, which the emulated player does not keep
-#   (the boot's slow-machine warning, the autosave's second), and
-#   XvfbWindow starts the test program through xvfb-run, outside the
-#   emulator;
+#   player.RealWindow*, XvfbWindow.*): they drive the player in real time
+#   (frames, keys typed through the X server) with deadlines made for a
+#   native player; run alone under the emulator most pass, in minutes,
+#   but not all. XvfbWindow starts the test program through xvfb-run,
+#   outside the emulator;
 # - splore_download_exit.*: it makes the test program the reaper of its
 #   orphans (PR_SET_CHILD_SUBREAPER), which the emulator refuses.
-filter='-*DeathTest*:window.*:pause_menu_e2e.*:player.RealWindow*:XvfbWindow.*:splore_download_exit.*'
+filter='-VirtualDiskDeathTest.*:window.*:pause_menu_e2e.*:player.RealWindow*:XvfbWindow.*:splore_download_exit.*'
 shards=8
 # A run that goes past this has hung (a timeout's TERM signal would go to
 # the program's own quit handling: KILL it).

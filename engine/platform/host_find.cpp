@@ -8,6 +8,14 @@
 
 #include "engine/platform/host.h"
 
+// The whole build asks for 64-bit file offsets and inode numbers
+// (_FILE_OFFSET_BITS=64, CMakeLists.txt): on a 32-bit host without them
+// readdir() and stat() fail with EOVERFLOW where a folder's offsets or an
+// inode number pass 32 bits (as ext4's hashed folders do under the
+// emulator), and folders and carts seem missing. A build that lost the
+// definition stops here, whatever file system and kernel its tests meet.
+static_assert(sizeof(off_t) == 8 && sizeof(ino_t) == 8, "build with _FILE_OFFSET_BITS=64");
+
 static int32_t clamp_to_int32(long long v) {
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
