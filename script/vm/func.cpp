@@ -35,6 +35,19 @@ Closure* luaF_newLclosure(lua_State* L, int n) {
   return reinterpret_cast<Closure*>(c);
 }
 
+LClosure* luaF_newLclosurefrom(lua_State* L, Proto* p, UpVal** encup) {
+  int n = p->sizeupvalues;
+  LClosure* c = static_cast<LClosure*>(luaC_newobj(L, LUA_TLCL, sizeLclosure(n), layout32_lclosure(n), nullptr));
+  c->gclist = nullptr;
+  c->nupvalues = static_cast<uint8_t>(n);
+  luaF_setproto(c, p);
+  // Each upvalue slot written once, before anything else can allocate (a
+  // plain loop of nulls first would be a call of memset per closure).
+  const Upvaldesc* uv = p->upvalues;
+  for (int i = 0; i < n; i++) c->upvals[i] = uv[i].instack ? nullptr : encup[uv[i].idx];
+  return c;
+}
+
 UpVal* luaF_newupval(lua_State* L) {
   UpVal* uv = static_cast<UpVal*>(luaC_newobj(L, LUA_TUPVAL, sizeof(UpVal), LAYOUT32_UPVAL, nullptr));
   uv->v = &uv->u.value;

@@ -17,6 +17,10 @@ inline void luaF_setproto(LClosure* cl, Proto* p) {
   cl->code = p->code;
   cl->k = p->k;
 }
+// A script closure of prototype p, readied as luaF_setproto readies it, with
+// the upvalues p takes from the enclosing closure's encup; those it takes
+// from the stack are null, for the caller to find.
+LClosure* luaF_newLclosurefrom(lua_State* L, Proto* p, UpVal** encup);
 UpVal* luaF_newupval(lua_State* L);
 // The open upvalue for a stack slot, made when there is none.
 UpVal* luaF_findupval(lua_State* L, StkId level);

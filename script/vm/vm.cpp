@@ -61,14 +61,14 @@ LClosure* getcached(Proto* p, UpVal** encup, StkId base) {
 void pushclosure(lua_State* L, Proto* p, UpVal** encup, StkId base, StkId ra) {
   int nup = p->sizeupvalues;
   Upvaldesc* uv = p->upvalues;
-  Closure* ncl = luaF_newLclosure(L, nup);
-  luaF_setproto(&ncl->l, p);
-  setclLvalue(ra, &ncl->l);  // anchored while its upvalues are found
+  LClosure* ncl = luaF_newLclosurefrom(L, p, encup);
+  setclLvalue(ra, ncl);  // anchored while its upvalues are found
   for (int i = 0; i < nup; i++) {
-    ncl->l.upvals[i] = uv[i].instack ? luaF_findupval(L, base + uv[i].idx) : encup[uv[i].idx];
+    if (uv[i].instack) ncl->upvals[i] = luaF_findupval(L, base + uv[i].idx);
   }
-  luaC_barrierproto(L, p, ncl);
-  p->cache = ncl;
+  Closure* c = reinterpret_cast<Closure*>(ncl);
+  luaC_barrierproto(L, p, c);
+  p->cache = c;
 }
 
 // The numeric for loop's conversions ("'for' ... must be a number").
@@ -169,7 +169,8 @@ template <typename SlotOf>
 // for the collector's check, which the caller makes: the new frame, or null
 // when not made. top is the call's top; a function with variable arguments
 // has its fixed parameters moved above the actual arguments.
-inline CallInfo* quickframe(lua_State* L, CallInfo* ci, StkId func, StkId top, int nresults, uint16_t status) {
+[[gnu::always_inline]] inline CallInfo* quickframe(lua_State* L, CallInfo* ci, StkId func, StkId top, int nresults,
+                                                   uint16_t status) {
   if (!ttisLclosure(func)) return nullptr;
   Proto* p = clLvalue(func)->p;
   if (L->stack_last - top <= p->maxstacksize) return nullptr;
