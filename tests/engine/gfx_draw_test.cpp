@@ -97,6 +97,8 @@ TEST(EngineLine, ClippedLinesDrawOnlyTheInsidePart) {
             "........\n");
 }
 
+// A one-column clip shows the line's own pixels in that column: one run, so
+// a vertical span, and nothing beside it.
 TEST(EngineLine, ClippedEndsThatMeetInXGiveAVerticalSpan) {
   auto b = make_bitmap(6, 6);
   tarq_set_clip(b.get(), 2, 0, 3, 6);  // one column wide
@@ -114,7 +116,8 @@ TEST(EngineLine, ClippedEndsThatMeetInXGiveAVerticalSpan) {
 // A clipped line draws exactly the pixels of the unclipped line that lie
 // inside the clip, whichever ends are clipped in x, in y or in both; the
 // reference is the stepper written out here (pixel centre to pixel centre,
-// 16.16, every point tested).
+// 16.16, every point tested). Clipping the ends first and stepping between
+// the truncated ends would draw another line, up to 3.7 pixels off it.
 TEST(EngineLine, ClippedLinesAreTheVisiblePartOfTheUnclippedLine) {
   auto inside = [](const tarq_bitmap* b, int64_t x, int64_t y) {
     return x >= b->clip_x0 && x < b->clip_x1 && y >= b->clip_y0 && y < b->clip_y1;

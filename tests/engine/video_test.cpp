@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -336,6 +337,21 @@ TEST_F(Video, SystemReportAndRendererDescription) {
     EXPECT_NE(logged.find(want), std::string::npos) << want << "\n" << logged;
   EXPECT_EQ(tarq_video_driver_offered("dummy"), 1);
   EXPECT_EQ(tarq_video_driver_offered("no-such-driver"), 0);
+}
+
+// A window that cannot be made ends the program with the system's own
+// message, "Unable to create window" and nothing more, after SDL's reason.
+// A fullscreen size past SDL's largest window fails on every driver.
+using VideoDeathTest = Video;
+TEST_F(VideoDeathTest, AWindowThatCannotBeMadeEndsWithTheSystemsMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  cconfig.fullscreen_width = cconfig.fullscreen_height = 20000;
+  EXPECT_EXIT(
+      {
+        dup2(STDERR_FILENO, STDOUT_FILENO);  // the report is printed on standard output
+        tarq_set_screen(128, 128, 8, 0);
+      },
+      ::testing::ExitedWithCode(1), "SDL Error: Window is too large.*\\*\\* FATAL ERROR: Unable to create window\n\n$");
 }
 
 TEST_F(Video, MouseLockParksThePointerAndSumsMotion) {
