@@ -236,33 +236,29 @@ inline bool quicksetmetatable(lua_State* L, CallInfo* ci, StkId func) {
   return true;
 }
 
-// select(n, ...) or select("#", ...) called from the loop, done as the
-// library function would do it: its results from func on (wanted results
-// filled with nil; where all are wanted, L's top just above them). False,
-// having changed nothing, for any other call (an index out of range or not a
-// number, which the library function reports), and where the native call
-// would grow the stack or the frame records or take a collector step.
-inline bool quickselect(lua_State* L, CallInfo* ci, StkId func, int nresults) {
-  if (fvalue(func) != luaB_select) return false;
-  StkId top = L->top;
-  int n = static_cast<int>(top - func) - 1;  // the arguments
-  if (n < 1 || ci->next == nullptr || L->stack_last - top <= LUA_MINSTACK || luaC_stepdue(L)) return false;
-  const TValue* arg = func + 1;
+// select(index, ...) over the nv values at vals, as the library function
+// would do it: its results from func on (wanted results filled with nil;
+// where all are wanted, L's top just above them). The values lie above func
+// or wholly below it. False, having changed nothing, where the library
+// function reports an error (an index out of range or not a number).
+[[gnu::always_inline]] inline bool selectinto(lua_State* L, StkId func, const TValue* index, const TValue* vals, int nv,
+                                              int nresults) {
+  int n = nv + 1;  // the arguments
   TValue count_value;
   const TValue* first;
   int count;
-  if (ttisnumber(arg)) {
-    int at = tovo_num2int(nvalue(arg));
+  if (ttisnumber(index)) {
+    int at = tovo_num2int(nvalue(index));
     if (at < 0) {
       at = n + at;
     } else if (at > n) {
       at = n;
     }
     if (at < 1) return false;
-    first = arg + at;
+    first = vals + (at - 1);
     count = n - at;
-  } else if (ttisstring(arg) && *svalue(arg) == '#') {
-    setnvalue(&count_value, tovo_int2num(n - 1));
+  } else if (ttisstring(index) && *svalue(index) == '#') {
+    setnvalue(&count_value, tovo_int2num(nv));
     first = &count_value;
     count = 1;
   } else {
@@ -270,10 +266,26 @@ inline bool quickselect(lua_State* L, CallInfo* ci, StkId func, int nresults) {
   }
   int wanted = nresults < 0 ? count : nresults;
   int j = 0;
-  for (; j < wanted && j < count; j++) setobj(func + j, first + j);  // first lies above func
+  for (; j < wanted && j < count; j++) setobj(func + j, first + j);
   for (; j < wanted; j++) setnilvalue(func + j);
   if (nresults < 0) L->top = func + count;
   return true;
+}
+
+// Whether a native call from frame ci with its arguments up to top would
+// neither grow the stack or the frame records nor take a collector step.
+inline bool nativecallplain(lua_State* L, const CallInfo* ci, const TValue* top) {
+  return ci->next != nullptr && L->stack_last - top > LUA_MINSTACK && !luaC_stepdue(L);
+}
+
+// select(n, ...) or select("#", ...) called from the loop, done as the
+// library function would do it (selectinto). False, having changed nothing,
+// for any other call, one the library function reports an error for, and
+// where the native call would not be plain.
+inline bool quickselect(lua_State* L, CallInfo* ci, StkId func, int nresults) {
+  if (fvalue(func) != luaB_select) return false;
+  int n = static_cast<int>(L->top - func) - 1;  // the arguments
+  return n >= 1 && nativecallplain(L, ci, L->top) && selectinto(L, func, func + 1, func + 2, n - 1, nresults);
 }
 
 // The wanted results and the call status of a new frame, in one store.
@@ -1229,6 +1241,23 @@ enterframe:  // here over is current, and every frame's saved pc
         int n = static_cast<int>(base - L->ci->func) - CL()->p->numparams - 1;
         if (n < 0) n = 0;
         if (b < 0) {  // all of them
+          // Where they are all the arguments of select after its index, and
+          // the call follows (select(k, ...) or select("#", ...)), the call
+          // is done here, without the copy, as the two would do it: only
+          // where neither would grow the stack, step the collector or reach
+          // the end of the budget before the call.
+          Instruction call = *pc;
+          if (GET_OPCODE(call) == OP_CALL && GETARG_B(call) == 0 && GETARG_A(call) + 2 == GETARG_A(i) && over < 0) {
+            StkId func = RA(call);
+            CallInfo* ci = L->ci;
+            if (ttislcf(func) && fvalue(func) == luaB_select && L->stack_last - L->top > n &&
+                nativecallplain(L, ci, ra + n) && selectinto(L, func, func + 1, base - n, n, GETARG_C(call) - 1)) {
+              charge(tovo_opcode_cost(OP_CALL));
+              pc++;
+              if (GETARG_C(call) != 0) L->top = ci->top;
+              vmbreak;
+            }
+          }
           b = n;
           if (L->stack_last - L->top <= n) {
             Protect(luaD_growstack(L, n));

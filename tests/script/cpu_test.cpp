@@ -623,4 +623,79 @@ TEST_F(CpuTest, SuspensionsEndEachSliceAtTheSamePointOnEveryPath) {
   }
 }
 
+int wrapped_select(lua_State* L) { return luaB_select(L); }
+
+// The loop runs select itself (with the expansion of the varargs before it
+// where they are its last arguments), but only where the library function
+// would do exactly the same: a run must end each slice at the same point,
+// give the same results and have the same stack size at each (the stack
+// grows at the same call) as a run through a select the loop does not know.
+TEST_F(CpuTest, SelectEndsEachSliceWhereTheLibraryFunctionWould) {
+  const char* src =
+      "local function sum(...)\n"
+      "  local s = 0\n"
+      "  for i = 1, select('#', ...) do s = s + select(i, ...) end\n"
+      "  return s, select(-1, ...)\n"
+      "end\n"
+      "local function pick(n, ...) local a, b = select(n, ...) return (a or 0) + (b or 0) end\n"
+      "local function deep(n, ...)\n"
+      "  if n == 0 then return select('#', ...) + select(2, ...) end\n"
+      "  return deep(n - 1, ...) + select(1, ...)\n"
+      "end\n"
+      "local t = {}\n"
+      "for i = 1, 40 do t[i] = i end\n"
+      "local s = 0\n"
+      "for i = 1, 6 do\n"
+      "  local a, b = sum(i, 2, 3)\n"
+      "  s = s + a * 2 + b + pick(i, 5, 6, 7) + #{select(2, unpack(t))}\n"
+      "  s = s + select('#', select(i, 1, 2, 3, 4, 5, 6)) + (pcall(select, -9, 1) and 1 or 0)\n"
+      "end\n"
+      "return s + deep(60, 1, 2, 3)";
+  set_global_function("unpack", ::unpack);
+  set_global_function("pcall", luaB_pcall);
+  for (int budget : {1, 2, 3, 5, 8, 13}) {
+    std::vector<slice_end> first;
+    std::vector<int> first_stacks;
+    lua_Number first_result = 0;
+    for (lua_CFunction select : {luaB_select, wrapped_select}) {
+      set_global_function("select", select);
+      lua_gc(L, LUA_GCCOLLECT, 0);
+      lua_gc(L, LUA_GCSTOP, 0);  // no stack shrinks at collections that differ
+      lua_State* T = lua_newthread(L);
+      load(src, T);
+      lua_reset_cpu_cycles(L, 0);
+      lua_set_cpu_cycles_slice_max(L, budget);
+      std::vector<slice_end> ends;
+      std::vector<int> stacks;
+      int status;
+      do {
+        lua_cpu_prepare_for_slice(L);
+        status = lua_resume(T, nullptr, 0);
+        if (status != LUA_YIELD) break;
+        lua_Debug ar;
+        int depth = 0;
+        while (lua_getstack(T, depth, &ar)) depth++;
+        ASSERT_EQ(lua_getstack(T, 0, &ar), 1);
+        lua_getinfo(T, "l", &ar);
+        ends.push_back({lua_get_cpu_cycles(L), depth, ar.currentline});
+        stacks.push_back(T->stacksize);
+      } while (ends.size() < 1000000);
+      ASSERT_EQ(status, LUA_OK) << top_text(T);
+      if (select == luaB_select) {
+        first = ends;
+        first_stacks = stacks;
+        first_result = lua_tonumber(T, -1);
+        EXPECT_GT(first.size(), 100u);
+        EXPECT_GT(first_stacks.back(), first_stacks.front());
+      } else {
+        EXPECT_TRUE(ends == first) << "budget " << budget;
+        EXPECT_TRUE(stacks == first_stacks) << "budget " << budget;
+        EXPECT_EQ(lua_tonumber(T, -1), first_result) << "budget " << budget;
+      }
+      lua_pop(L, 1);
+      lua_gc(L, LUA_GCRESTART, 0);
+    }
+  }
+}
+
 }  // namespace
