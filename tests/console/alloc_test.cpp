@@ -1,11 +1,14 @@
 // The console allocator: accounting by object kind at the charge the runtime
 // gives, blocks made while compiling, the soft limit that asks for a
 // super-yield, the hard limit, the host memory cap, alignment and refusals;
-// and the same driven through an interpreter state.
+// and the same driven through an interpreter state, whose errors outside any
+// protected call end the program with a report.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -365,6 +368,21 @@ TEST_F(AllocRuntimeTest, CollectingPastTheHardLimitShrinksStacksWithoutFailing) 
   EXPECT_LT(L->stacksize, grown / 4);
   EXPECT_EQ(pstate().alloc_error, 0);
   pstate().code_overhead = 0;
+}
+
+using AllocRuntimeDeathTest = AllocRuntimeTest;
+
+// An error that no protected call catches ends the program through the
+// engine's fatal error: a message and a failure status, never a silent exit.
+TEST_F(AllocRuntimeDeathTest, AnErrorOutsideAnyProtectedCallIsReported) {
+  EXPECT_EXIT(
+      {
+        std::fflush(stdout);
+        dup2(STDERR_FILENO, STDOUT_FILENO);  // the fatal error prints on standard output
+        lua_pushstring(L, "no handler for this");
+        lua_error(L);
+      },
+      ::testing::ExitedWithCode(1), "FATAL ERROR: script error outside any protected call: no handler for this");
 }
 
 TEST_F(AllocRuntimeTest, OverTheLimitTheProgramYieldsAndCanGoOn) {

@@ -192,31 +192,38 @@ TEST_F(CoroutineSliceTest, BudgetInsideACoroutineResumesTransparently) {
 // Slices end wherever the budget runs out: right after a coroutine's own
 // yield as well as inside it. Each frame starts with a pad of a different
 // length, so over the frames the end of a slice falls on every instruction
-// of the loop; whatever the position, every yielded value arrives once and
-// in order, through one coroutine and through one that resumes another.
+// of the loop; whatever the position and whichever the budget (30 or 60
+// frames a second), every yielded value arrives once and in order, as in a
+// run that no slice cuts, through one coroutine and through one that resumes
+// another.
 TEST_F(CoroutineSliceTest, YieldedValuesSurviveEverySlicePosition) {
-  start(
-      "function counter() return cocreate(function() local i=0 while true do i+=1 yield(i) end end) end\n"
-      "co=counter() inner=counter()\n"
-      "outer=cocreate(function() while true do local ok,v=coresume(inner) yield(v*2) end end)\n"
-      "n=0 m=0 bad=0 frames=0 loops=0 mloops=0\n"
-      "function _update()\n"
-      " for j=1,frames%97 do end\n"
-      " for k=1,4000 do\n"
-      "  local ok,v=coresume(co,n) n+=1 if v!=n then bad+=1 n=v end\n"
-      "  local ok2,w=coresume(outer,m) m+=2 if w!=m then bad+=1 m=w end\n"
-      " end\n"
-      " frames+=1 loops+=4000 mloops+=8000\n"
-      "end");
-  int ticks = 0;
-  do {
-    tick();
-    ticks++;
-  } while (global("frames") != "97" && ticks < 2000);
-  EXPECT_GT(ticks, 2 * 97);  // each frame's loop is cut into slices
-  EXPECT_EQ(global("bad"), "0");
-  EXPECT_EQ(global("n"), global("loops"));
-  EXPECT_EQ(global("m"), global("mloops"));
+  for (const char* update : {"_update", "_update60"}) {
+    SCOPED_TRACE(update);
+    start(
+        "function counter() return cocreate(function() local i=0 while true do i+=1 yield(i) end end) end\n"
+        "co=counter() inner=counter()\n"
+        "outer=cocreate(function() while true do local ok,v=coresume(inner) yield(v*2) end end)\n"
+        "n=0 m=0 bad=0 frames=0 loops=0 mloops=0\n"
+        "function " +
+        std::string(update) +
+        "()\n"
+        " for j=1,frames%97 do end\n"
+        " for k=1,4000 do\n"
+        "  local ok,v=coresume(co,n) n+=1 if v!=n then bad+=1 n=v end\n"
+        "  local ok2,w=coresume(outer,m) m+=2 if w!=m then bad+=1 m=w end\n"
+        " end\n"
+        " frames+=1 loops+=4000 mloops+=8000\n"
+        " if n!=loops or m!=mloops then bad+=1 end\n"
+        "end");
+    int ticks = 0;
+    do {
+      tick();
+      ticks++;
+    } while (std::stoi(global("frames")) < 97 && ticks < 4000);
+    EXPECT_GT(ticks, 2 * 97);  // each frame's loop is cut into slices
+    EXPECT_GE(std::stoi(global("frames")), 97);
+    EXPECT_EQ(global("bad"), "0");
+  }
 }
 
 }  // namespace

@@ -39,6 +39,15 @@ bool shows_stopped_bar(const screen_dump& shot) {
   return false;
 }
 
+// Light-grey pixels in the upper half of the screen, where a report printed
+// on the stopped screen stands (its bar is at the bottom).
+int grey_in_upper_half(const screen_dump& shot) {
+  int grey = 0;
+  for (uint32_t y = 0; y < shot.height / 2; y++)
+    for (uint32_t x = 0; x < shot.width; x++) grey += shot.rgb(x, y) == LIGHT_GREY;
+  return grey;
+}
+
 using tovo_test::env_or;
 
 // Sends WM_PROTOCOLS / WM_DELETE_WINDOW to the window whose id is the first
@@ -118,6 +127,15 @@ struct window : ::testing::Test {
     for (int i = 0; i < seconds * 10; i++) {
       sleep_ms(100);
       if (shot->load(screen) && shows_stopped_bar(*shot)) return true;
+    }
+    return false;
+  }
+  // Waits up to `seconds` for a report of at least a short line of text in
+  // the upper half of the screen.
+  bool wait_for_report_on_screen(int seconds, screen_dump* shot) {
+    for (int i = 0; i < seconds * 10; i++) {
+      sleep_ms(100);
+      if (shot->load(screen) && grey_in_upper_half(*shot) > 500) return true;
     }
     return false;
   }
@@ -232,7 +250,8 @@ TEST_F(window, RunSwitchPlaysTheCommandLineCart) {
 
 // A cart that draws every frame and then stops, fails or runs out of memory
 // leaves the stopped screen: its bar shows, the last frame does not stay
-// frozen, and the player goes on until it is told to end.
+// frozen, a report stands on the screen and on standard error, and the
+// player goes on until it is told to end.
 TEST_F(window, StopAndRuntimeErrorShowTheStoppedScreen) {
   const struct {
     const char* name;
@@ -250,6 +269,9 @@ TEST_F(window, StopAndRuntimeErrorShowTheStoppedScreen) {
     EXPECT_TRUE(wait_for_colour(LIGHT_GREY, 3000, 5, &shot)) << name << ": the stopped bar never showed";
     if (c.reported) {
       EXPECT_TRUE(wait_for_text(c.reported, 20)) << name << "\n" << err();
+      EXPECT_TRUE(wait_for_report_on_screen(20, &shot)) << name << ": no report on the screen";
+    } else {
+      EXPECT_EQ(grey_in_upper_half(shot), 0) << name << ": a report on the screen";
     }
     EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << name << ": the player ended by itself";
     kill(pid, SIGTERM);

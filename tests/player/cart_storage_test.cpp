@@ -34,6 +34,7 @@
 #include "tests/player/cart_fixture.h"
 #include "tests/player/console_capture.h"
 #include "tests/player/disk_fixture.h"
+#include "tests/support/disk_full.h"
 
 namespace {
 
@@ -465,6 +466,34 @@ TEST_F(cart_storage, SaveRoadWritesEachFormAndBacksUpOtherFiles) {
   std::string lines = console.lines();
   EXPECT_NE(lines.find("compressed code size too large\n"), std::string::npos) << lines;
   EXPECT_NE(lines.find("(saving .kx anyway)\n"), std::string::npos) << lines;
+}
+
+// The disk fills up while the file that a save would replace is copied to
+// backup/ (it has room for the new cart, not for the old file): the save
+// stops and says why, and the file stays as it was, with no part of a copy
+// left behind.
+TEST_F(cart_storage, SaveOverAFileWhoseBackupIsCutShortKeepsTheFile) {
+  console_capture console;
+  prepare_loaded_cart(tovo_test::make_full_cart(500), file("game.kx").c_str());
+  const std::string old(300000, 'o');
+  write_file(file("other.kx"), old);
+  int result;
+  {
+    tovo_test::disk_full full(200000);
+    result = save_working_cart(file("other.kx").c_str());
+  }
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(read_file(file("other.kx")), old);
+  EXPECT_EQ(find_backup(appdata + "backup/", "_other.kx"), "");
+  EXPECT_EQ(find_backup(appdata + "backup/", ".tmp"), "");
+  std::string lines = console.lines();
+  EXPECT_NE(lines.find("could not back up other.kx\n"), std::string::npos) << lines;
+  EXPECT_STREQ(disk_state.cart_filename, file("game.kx").c_str());
+
+  // With room, the same save goes through.
+  ASSERT_EQ(save_working_cart(file("other.kx").c_str()), 0);
+  EXPECT_EQ(read_file(find_backup(appdata + "backup/", "_other.kx")), old);
+  EXPECT_NE(read_file(file("other.kx")), old);
 }
 
 TEST_F(cart_storage, QuickSaveAndExternalChanges) {
