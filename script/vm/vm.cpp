@@ -1165,7 +1165,7 @@ enterframe:  // here over is current, and every frame's saved pc
       vmbreak_late(OP_FORLOOP);
       vmcase(OP_FORPREP) {
         StkId ra = RA(i);
-        Protect(forprep(L, ra));
+        if (!ttisnumber(ra) || !ttisnumber(ra + 1) || !ttisnumber(ra + 2)) Protect(forprep(L, ra));
         setnvalue(ra, tovo_wrap_sub(nvalue(ra), nvalue(ra + 2)));
         pc += GETARG_sBx(i);
       }
