@@ -94,11 +94,13 @@ TEST_F(player, ExecWithAMissingCartEndsWithStatusOne) {
 TEST_F(player, ExecTellsWhyACartDoesNotLoad) {
   tovo_test::temp_dir home, carts;
   std::string empty = carts.file("empty.kx"), text = carts.file("notes.kx"), photo = carts.file("photo.png"),
-              codeless = carts.file("codeless.kx");
+              codeless = carts.file("codeless.kx"), underheader = carts.file("underheader.kx");
   ASSERT_TRUE(tovo_test::write_file(empty, ""));
   ASSERT_TRUE(tovo_test::write_file(text, "shopping list\n"));
-  // A text cart whose code stands where no section has begun.
+  // A text cart whose code stands where no section has begun: after the
+  // version line, or right under the header in its place.
   ASSERT_TRUE(tovo_test::write_file(codeless, "tovo cartridge // tovo.invalid\nversion 34\nprinth('lost')\n"));
+  ASSERT_TRUE(tovo_test::write_file(underheader, "tovo cartridge // tovo.invalid\nprinth('lost')\n"));
   // A picture of the cart's size that holds no cart.
   tarq_bitmap* picture = tarq_create_bitmap(160, 205, 32);
   ASSERT_TRUE(picture);
@@ -118,6 +120,7 @@ TEST_F(player, ExecTellsWhyACartDoesNotLoad) {
       {photo, {}, "it is a picture that holds no cart"},
       {photo, {"-accept_future", "1"}, "it is a picture that holds no cart"},
       {codeless, {}, "its text stands before any section (a text cart's code follows a line __lua__)"},
+      {underheader, {}, "its text stands before any section (a text cart's code follows a line __lua__)"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.switches;
