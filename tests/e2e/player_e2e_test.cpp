@@ -277,6 +277,35 @@ TEST_F(player, ErrorReportsEndTheOutputWithTheCartsLine) {
   }
 }
 
+// An error raised inside a function that a built-in calls (a __tostring
+// run by tostr, a __pairs run by pairs) still gets its heading with the
+// cart's line: the budget spent in a tostr inside __tostring, and the
+// native call depth spent by a __tostring or __pairs that calls itself.
+TEST_F(player, ErrorsInsideNativeCallsNameTheCartsLine) {
+  const std::string head = "tovo cartridge // tovo.invalid\nversion 34\n__lua__\n";
+  const struct {
+    const char* code;
+    const char* report;
+  } cases[] = {
+      {"t=setmetatable({},{__tostring=function()\n while true do local x=tostr(1) end\nend})\n"
+       "function _update()\n printh(tostr(t))\nend\n",
+       "runtime error line 2 tab 0\n while true do local x=tostr(1) end\n"
+       "attempt to yield from outside a coroutine\nin _update line 5 (tab 0)\n"},
+      {"t=setmetatable({},{__tostring=function(s)\n local r=tostr(s) return r\nend})\nprinth(tostr(t))\n",
+       "runtime error line 2 tab 0\n local r=tostr(s) return r\nC stack overflow\n"},
+      {"t=setmetatable({},{__pairs=function(s)\n local f=pairs(s) return f\nend})\nfor k in pairs(t) do end\n",
+       "runtime error line 2 tab 0\n local f=pairs(s) return f\nC stack overflow\n"},
+  };
+  for (const auto& c : cases) {
+    tovo_test::temp_dir home;
+    const std::string path = home.file("native.kx");
+    ASSERT_TRUE(tovo_test::write_file(path, head + c.code));
+    run_result r = run_headless(binary, {"-x", path}, home);
+    EXPECT_EQ(r.status, 3) << c.code;
+    EXPECT_EQ(cart_output(r), c.report) << c.code << "\n" << r.out;
+  }
+}
+
 // A script function that a native function calls and that never returns
 // (a __tostring looping forever) fails within the frame that called it, with
 // the error of a suspension that cannot happen there: on the cart's own
