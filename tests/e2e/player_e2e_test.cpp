@@ -252,7 +252,8 @@ TEST_F(player, ErrorsAreReportedWithTheirTabLines) {
 // Each error names the line of the cart's code where it lies: a binding's
 // error the line that called it (even after a coroutine caught an error on
 // another line), a block left open the line that opened it, a statement left
-// unfinished at the end its own line. The report is the
+// unfinished at the end its own line (also one that the code appended after
+// the cart's would finish). The report is the
 // last thing printed, and the traceback holds only the cart's own calls.
 TEST_F(player, ErrorReportsEndTheOutputWithTheCartsLine) {
   const struct {
@@ -268,6 +269,9 @@ TEST_F(player, ErrorReportsEndTheOutputWithTheCartsLine) {
       // text cart and in a plain code file alike.
       {"unfinished_last_line.kx", 2, "syntax error line 2 (tab 0)\ny=2+\nunexpected symbol near <eof>\n"},
       {"unfinished_last_line.lua", 2, "syntax error line 2 (tab 0)\ny=2+\nunexpected symbol near <eof>\n"},
+      // A last statement that would be finished by what the player appends
+      // after the cart ("local" and "_end_of_program = 1") does not run.
+      {"open_last_statement.kx", 2, "syntax error line 2 (tab 0)\nlocal\n<name> expected near <eof>\n"},
   };
   for (const auto& c : cases) {
     tovo_test::temp_dir home;
