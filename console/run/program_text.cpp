@@ -2,8 +2,10 @@
 // a program text from them.
 #include "console/run/program_text.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "script/api/auxlib.h"
 
@@ -183,6 +185,30 @@ const char* const short_words[] = {
     "keyconfig", "splore", "import", "login",  "logout",        "upload",        "backup", "reset",
 };
 
+// Whether the code that ends at `end` may end inside a statement, one that
+// would go on into text that follows it: it ends in an operator or other
+// punctuation that needs more after it, or in a keyword that does. A
+// closing bracket or quote, a number, a name, or "end" ends a statement.
+bool may_run_on(const char* text, size_t end) {
+  while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) end--;
+  if (end == 0) return false;
+  auto word_char = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+  };
+  char last = text[end - 1];
+  if (std::strchr(")]}\"';", last)) return false;
+  if (!word_char(last)) return true;
+  size_t start = end;
+  while (start > 0 && word_char(text[start - 1])) start--;
+  const std::string word(text + start, end - start);
+  static const char* const open_words[] = {"and",   "or",  "not",    "local",  "return", "function",
+                                           "goto",  "if",  "elseif", "then",   "else",   "do",
+                                           "while", "for", "in",     "repeat", "until"};
+  for (const char* w : open_words)
+    if (word == w) return true;
+  return false;
+}
+
 // Appends text at *used; false when it does not fit.
 bool append(char* out, int32_t out_size, int32_t* used, const char* text) {
   size_t n = std::strlen(text);
@@ -257,22 +283,28 @@ int tovo_compile_program(lua_State* L, const char* text) {
   size_t size = std::strlen(text);
   int status = luaL_loadbufferx(L, text, size, text, "t");
   size_t epilogue = std::strlen(epilogue_text);
-  if (status != LUA_ERRSYNTAX || size < epilogue || std::strcmp(text + size - epilogue, epilogue_text) != 0)
+  if ((status != LUA_OK && status != LUA_ERRSYNTAX) || size < epilogue ||
+      std::strcmp(text + size - epilogue, epilogue_text) != 0)
     return status;
-  // The cart's last statement may run on into the epilogue (a cart ending in
-  // "y=2+" reads on into "_end_of_program = 1"): the parser then stops on a
-  // line and a token that are not the cart's. Such an error (one whose
-  // message names no line of the cart itself) is looked for again in the
-  // cart's part alone, which ends where the cart ends.
+  // The cart's last statement may run on into the epilogue: a cart ending in
+  // "y=2+" reads on into "_end_of_program = 1", and the parser stops on a
+  // line and a token that are not the cart's; one ending in "local" or
+  // "a." even compiles, joined with the epilogue's first statement. Such a
+  // program is compiled again as the cart's part alone, which ends where
+  // the cart ends, and that part's error is the one reported.
   size_t cart_end = size - epilogue;
-  int cart_lines = 1;
-  for (size_t i = 0; i < cart_end; i++) cart_lines += text[i] == '\n';
-  const char* msg = lua_tostring(L, -1);
-  if (tovo_last_line_number(L) <= cart_lines || (msg && std::strstr(msg, "at line "))) return status;
+  if (status == LUA_OK) {
+    if (!may_run_on(text, cart_end)) return status;
+  } else {
+    int cart_lines = 1;
+    for (size_t i = 0; i < cart_end; i++) cart_lines += text[i] == '\n';
+    const char* msg = lua_tostring(L, -1);
+    if (tovo_last_line_number(L) <= cart_lines || (msg && std::strstr(msg, "at line "))) return status;
+  }
   if (luaL_loadbufferx(L, text, cart_end, text, "t") != LUA_ERRSYNTAX) {
-    lua_pop(L, 1);  // the cart alone is whole (or could not be read): the first error stands
+    lua_pop(L, 1);  // the cart alone is whole (or could not be read): the first result stands
     return status;
   }
   lua_remove(L, -2);
-  return status;
+  return LUA_ERRSYNTAX;
 }

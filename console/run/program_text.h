@@ -28,8 +28,9 @@ int tovo_assemble_program(const char* code, int is_prompt_line, int global_api, 
 // Compiles an assembled program on L, as text only: a program can never be
 // taken for a binary chunk. The chunk name is the text itself. A syntax
 // error that the cart's last statement ran into past the cart's code is
-// given as the cart's code alone meets it. Returns the status and leaves the
-// function, or the message, on the stack.
+// given as the cart's code alone meets it, and so is a last statement left
+// open that only the code after the cart's would finish ("local"). Returns
+// the status and leaves the function, or the message, on the stack.
 int tovo_compile_program(lua_State* L, const char* text);
 
 // The short-command call that stands for a whole text, written after prefix

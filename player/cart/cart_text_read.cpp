@@ -275,13 +275,18 @@ tovo_cart* read_text_cart(const char* text, int32_t size, int headerless, char* 
   // line starts its section and the cart is of the current version, as a
   // cart without a header is; taken as the version line, it would drop the
   // whole section before it began.
+  // A second line that is neither (code written right under the header) is
+  // read for a version as the rule has it, and counts as text before the
+  // first section, so that a cart whose only code stood there is refused.
   int32_t version = TOVO_CART_VERSION;
   char* pending = has_header ? nullptr : first;
+  bool second_is_text = false;
   if (has_header) {
     char* second = lines.next(&length);
     if (second && reader::section_of(second)) {
       pending = second;
     } else {
+      second_is_text = second && !strstr(second, "version ") && !reader::blank(second);
       version = second ? parse_version(second) : 0;
       if (version > TOVO_CART_VERSION && !cconfig.accept_future) {
         disk_state.text_cart_reason = TOVO_TEXT_CART_FUTURE;
@@ -297,6 +302,7 @@ tovo_cart* read_text_cart(const char* text, int32_t size, int headerless, char* 
   reader r;
   r.cart = cart;
   r.glyphs = glyphs;
+  r.dropped = second_is_text ? 1 : 0;
   bool ok = !pending || r.line(pending, length);
   for (char* line; ok && (line = lines.next(&length));) {
     if (strncmp(line, "##end_kx", 8) == 0) break;

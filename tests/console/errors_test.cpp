@@ -90,6 +90,15 @@ TEST_F(ErrorsTest, ReportsNameTheCartsLine) {
       {"a=1\n-->8\nt={1,2,\n", "syntax error line 1 (tab 1)\nt={1,2,\nunclosed {\n"},
       {"x=1\nf(", "syntax error line 2 (tab 0)\nf(\nunclosed (\n"},
       {"x=1\nlocal y=\n\n", "syntax error line 2 (tab 0)\nlocal y=\nunexpected symbol near <eof>\n"},
+      // Joined with the epilogue's first statement these would compile
+      // ("local _end_of_program = 1"), as the cart's code they do not.
+      {"x=1\nlocal", "syntax error line 2 (tab 0)\nlocal\n<name> expected near <eof>\n"},
+      {"x=1\nlocal y,\n", "syntax error line 2 (tab 0)\nlocal y,\n<name> expected near <eof>\n"},
+      {"x=1\nx,", "syntax error line 2 (tab 0)\nx,\nunexpected symbol near <eof>\n"},
+      {"a={}\na.", "syntax error line 2 (tab 0)\na.\n<name> expected near <eof>\n"},
+      // Code that ends a statement runs as it is.
+      {"a={b=1}\nprinth(a.b)", "1\n"},
+      {"x=2\nprinth(x) -- the end", "2\n"},
       // The message keeps its token, and labels end at their "::".
       {"::a b", "syntax error line 1 (tab 0)\n::a b\n'::' expected near 'b'\n"},
       {"x = :", "syntax error line 1 (tab 0)\nx = :\nunexpected symbol near ':'\n"},

@@ -94,11 +94,13 @@ TEST_F(player, ExecWithAMissingCartEndsWithStatusOne) {
 TEST_F(player, ExecTellsWhyACartDoesNotLoad) {
   tovo_test::temp_dir home, carts;
   std::string empty = carts.file("empty.kx"), text = carts.file("notes.kx"), photo = carts.file("photo.png"),
-              codeless = carts.file("codeless.kx");
+              codeless = carts.file("codeless.kx"), underheader = carts.file("underheader.kx");
   ASSERT_TRUE(tovo_test::write_file(empty, ""));
   ASSERT_TRUE(tovo_test::write_file(text, "shopping list\n"));
-  // A text cart whose code stands where no section has begun.
+  // A text cart whose code stands where no section has begun: after the
+  // version line, or right under the header in its place.
   ASSERT_TRUE(tovo_test::write_file(codeless, "tovo cartridge // tovo.invalid\nversion 34\nprinth('lost')\n"));
+  ASSERT_TRUE(tovo_test::write_file(underheader, "tovo cartridge // tovo.invalid\nprinth('lost')\n"));
   // A picture of the cart's size that holds no cart.
   tarq_bitmap* picture = tarq_create_bitmap(160, 205, 32);
   ASSERT_TRUE(picture);
@@ -118,6 +120,7 @@ TEST_F(player, ExecTellsWhyACartDoesNotLoad) {
       {photo, {}, "it is a picture that holds no cart"},
       {photo, {"-accept_future", "1"}, "it is a picture that holds no cart"},
       {codeless, {}, "its text stands before any section (a text cart's code follows a line __lua__)"},
+      {underheader, {}, "its text stands before any section (a text cart's code follows a line __lua__)"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.switches;
@@ -249,7 +252,8 @@ TEST_F(player, ErrorsAreReportedWithTheirTabLines) {
 // Each error names the line of the cart's code where it lies: a binding's
 // error the line that called it (even after a coroutine caught an error on
 // another line), a block left open the line that opened it, a statement left
-// unfinished at the end its own line. The report is the
+// unfinished at the end its own line (also one that the code appended after
+// the cart's would finish). The report is the
 // last thing printed, and the traceback holds only the cart's own calls.
 TEST_F(player, ErrorReportsEndTheOutputWithTheCartsLine) {
   const struct {
@@ -265,12 +269,44 @@ TEST_F(player, ErrorReportsEndTheOutputWithTheCartsLine) {
       // text cart and in a plain code file alike.
       {"unfinished_last_line.kx", 2, "syntax error line 2 (tab 0)\ny=2+\nunexpected symbol near <eof>\n"},
       {"unfinished_last_line.lua", 2, "syntax error line 2 (tab 0)\ny=2+\nunexpected symbol near <eof>\n"},
+      // A last statement that would be finished by what the player appends
+      // after the cart ("local" and "_end_of_program = 1") does not run.
+      {"open_last_statement.kx", 2, "syntax error line 2 (tab 0)\nlocal\n<name> expected near <eof>\n"},
   };
   for (const auto& c : cases) {
     tovo_test::temp_dir home;
     run_result r = run_headless(binary, {"-x", cart(c.cart)}, home);
     EXPECT_EQ(r.status, c.status) << c.cart;
     EXPECT_EQ(cart_output(r), c.report) << c.cart << "\n" << r.out;
+  }
+}
+
+// An error raised inside a function that a built-in calls (a __tostring
+// run by tostr, a __pairs run by pairs) still gets its heading with the
+// cart's line: the budget spent in a tostr inside __tostring, and the
+// native call depth spent by a __tostring or __pairs that calls itself.
+TEST_F(player, ErrorsInsideNativeCallsNameTheCartsLine) {
+  const std::string head = "tovo cartridge // tovo.invalid\nversion 34\n__lua__\n";
+  const struct {
+    const char* code;
+    const char* report;
+  } cases[] = {
+      {"t=setmetatable({},{__tostring=function()\n while true do local x=tostr(1) end\nend})\n"
+       "function _update()\n printh(tostr(t))\nend\n",
+       "runtime error line 2 tab 0\n while true do local x=tostr(1) end\n"
+       "attempt to yield from outside a coroutine\nin _update line 5 (tab 0)\n"},
+      {"t=setmetatable({},{__tostring=function(s)\n local r=tostr(s) return r\nend})\nprinth(tostr(t))\n",
+       "runtime error line 2 tab 0\n local r=tostr(s) return r\nC stack overflow\n"},
+      {"t=setmetatable({},{__pairs=function(s)\n local f=pairs(s) return f\nend})\nfor k in pairs(t) do end\n",
+       "runtime error line 2 tab 0\n local f=pairs(s) return f\nC stack overflow\n"},
+  };
+  for (const auto& c : cases) {
+    tovo_test::temp_dir home;
+    const std::string path = home.file("native.kx");
+    ASSERT_TRUE(tovo_test::write_file(path, head + c.code));
+    run_result r = run_headless(binary, {"-x", path}, home);
+    EXPECT_EQ(r.status, 3) << c.code;
+    EXPECT_EQ(cart_output(r), c.report) << c.code << "\n" << r.out;
   }
 }
 

@@ -179,8 +179,9 @@ TEST(TextCart, VersionRules) {
 }
 
 // Text before the first section is no part of a cart. A file whose code
-// stands there (no line "__lua__" above it) is refused rather than run as
-// an empty cart; blank lines there, or text beside code, are ignored.
+// stands there (no line "__lua__" above it), also right under the header
+// where the version line would be, is refused rather than run as an empty
+// cart; blank lines there, or text beside code, are ignored.
 TEST(TextCart, CodeBeforeAnySectionIsRefused) {
   const struct {
     const char* text;
@@ -188,6 +189,9 @@ TEST(TextCart, CodeBeforeAnySectionIsRefused) {
   } rows[] = {
       {"tovo cartridge\nversion 34\nprinth('lost')\n", false},
       {"tovo cartridge\nversion 34\nx=1\n__gfx__\n11\n", false},
+      {"tovo cartridge\nprinth('lost')\n", false},
+      {"tovo cartridge\nx=1\n__gfx__\n11\n", false},
+      {"tovo cartridge\n\n__gfx__\n11\n", true},
       {"tovo cartridge\nversion 34\n\n  \n__gfx__\n11\n", true},
       {"tovo cartridge\nversion 34\nnotes\n__lua__\nx=1\n", true},
       {"tovo cartridge\nversion 34\n", true},
