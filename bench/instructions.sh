@@ -5,7 +5,10 @@
 # counts kept there. Instruction counts do not depend on other load on the
 # machine, so that a rise shows even where timings are noisy; each program
 # runs so that the string hash seed is the same in every run (below). Prints
-# per program the kept count, the new count and the change; exits 1 when any
+# per program the kept count, the new count and the change, and where the
+# file names what the program does many times (its calls, method calls or
+# closures made: a count and a word after the instructions), the new count
+# per one of those; exits 1 when any
 # program takes more than 3% more instructions than kept. --update writes the
 # new counts to the file instead (after a change that is meant to cost more,
 # or fewer). The runner (a release build in build/release when none is
@@ -53,14 +56,16 @@ count() {
 }
 
 status=0
-printf '%-12s %15s %15s %8s\n' program kept now change
-while read -r name old; do
-  case $name in '' | '#'*) echo "$name${old:+ $old}" >> "$new"; continue ;; esac
+printf '%-12s %15s %15s %8s  %s\n' program kept now change "now per unit"
+while read -r name old times unit; do
+  case $name in '' | '#'*) echo "$name${old:+ $old}${times:+ $times}${unit:+ $unit}" >> "$new"; continue ;; esac
   now=$(count "$name")
   [ -n "$now" ] || { echo "$name: no count (did the program fail?)"; exit 1; }
-  echo "$name $now" >> "$new"
+  echo "$name $now${times:+ $times $unit}" >> "$new"
   change=$(awk -v a="$old" -v b="$now" 'BEGIN { printf "%+.2f%%", (b - a) * 100 / a }')
-  printf '%-12s %15s %15s %8s\n' "$name" "$old" "$now" "$change"
+  per=""
+  [ -n "$times" ] && per=$(awk -v b="$now" -v n="$times" -v u="$unit" 'BEGIN { printf "%.1f per %s", b / n, u }')
+  printf '%-12s %15s %15s %8s  %s\n' "$name" "$old" "$now" "$change" "$per"
   if awk -v a="$old" -v b="$now" -v l="$limit_percent" 'BEGIN { exit !(b > a * (1 + l / 100)) }'; then
     echo "$name: more than $limit_percent% above the kept count"
     status=1
