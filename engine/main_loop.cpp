@@ -49,6 +49,11 @@ int tarq_skip_frame(int n) {
   return n;
 }
 
+void tarq_wait_after_frame(int32_t until_t) {
+  tarq_loop.wait_after_frame = 1;
+  tarq_loop.wait_until_t = until_t;
+}
+
 static void sample_stage(int stage) {
   int32_t reading = tarq_timer_end();
   stage_us[stage] += reading / 1000;
@@ -100,6 +105,7 @@ static void run_frame() {
   if (tarq_loop.tarq_quit == TARQ_QUIT_AT_ONCE) return;
 
   tarq_loop.skip_frame = 0;
+  tarq_loop.wait_after_frame = 0;
   if (tarq_loop.tarq_app.update) tarq_loop.tarq_app.update();
   if (!tarq_loop.skip_frame && tarq_loop.tarq_quit != TARQ_QUIT_AT_ONCE) {
     if (perf) sample_stage(1);
@@ -116,6 +122,9 @@ static void run_frame() {
       report_perf_timing();
     }
   }
+  if (tarq_loop.wait_after_frame && !tarq_loop.tarq_quit)
+    tarq_wait_for_event(
+        static_cast<int32_t>(static_cast<uint32_t>(tarq_loop.wait_until_t) - static_cast<uint32_t>(tarq_get_time())));
 }
 
 void tarq_set_application(const tarq_application* app) { tarq_loop.tarq_app = app ? *app : tarq_application{}; }

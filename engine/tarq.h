@@ -70,6 +70,8 @@ struct tarq_main_loop {
   int32_t tarq_quit;         // 0, or how the loop is to end
   int32_t tarq_exit_status;  // what tarq_main returns
   int32_t skip_frame;        // this frame is neither drawn nor presented
+  int32_t wait_after_frame;  // the frame ends with a wait until wait_until_t
+  int32_t wait_until_t;
   int32_t tarq_processing_gui;
   int32_t tarq_last_mouse_x, tarq_last_mouse_y;  // back-page pixels, once a frame
   int32_t tarq_start_time;
@@ -107,6 +109,12 @@ int tarq_system_exit();
 
 // The main loop.
 int tarq_skip_frame(int n);
+// Asks the main loop to wait, once this frame is presented (or skipped),
+// until engine time until_t (tarq_get_time), ending early when a platform
+// event arrives. The wait lies outside the frame's own time (tarq_get_fps);
+// no wait follows a frame that asked for none, nor one after which the loop
+// ends.
+void tarq_wait_after_frame(int32_t until_t);
 int tarq_handle_messages();
 
 // Titles and the program name.

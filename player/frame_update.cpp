@@ -155,16 +155,35 @@ void run_cart_tick() {
   if (shell.mode == TOVO_MODE_RUNNING && !run_state().running) shell.mode = TOVO_MODE_STOPPED;
 }
 
-// A host frame in which no tick ran waits (waking early for any input)
-// until the next host frame will find its tick due, instead of coming round
-// every millisecond to find nothing to do. Nothing waits with a quit or an
-// action pending, or while the clock is held.
-void wait_for_next_tick() {
-  if (tarq_quit_requested() || run_state().pending_action != 0 || run_state().clock_held) return;
-  int32_t rate = tarq_state.paused || app.pause_state != 0 ? 30 : shell.frame_rate;
+// While a pause page is open (or the engine is paused) every host frame is
+// drawn, as no skip rule applies there.
+bool paused_frames() { return tarq_state.paused || app.pause_state != 0; }
+
+// How long from the frame step's time until the next host frame, once its
+// pump has slept, will find its tick due; 0 when nothing is to wait: with a
+// quit or an action pending, or while the clock is held.
+int32_t idle_ms() {
+  if (tarq_quit_requested() || run_state().pending_action != 0 || run_state().clock_held) return 0;
+  int32_t rate = paused_frames() ? 30 : shell.frame_rate;
   int32_t until_due =
       tovo_ms_until_due(app.accumulator, app.accumulator_rest, app.last_t, rate, shell.frame_rate, TOVO_TICK);
-  tarq_wait_for_event(tovo_idle_wait_ms(until_due, tarq_pump_sleep_ms()));
+  return tovo_idle_wait_ms(until_due, tarq_pump_sleep_ms());
+}
+
+// A playing host frame in which no tick ran is skipped, and waits (waking
+// early for any input) until the next host frame will find its tick due,
+// instead of coming round every millisecond to find nothing to do.
+void wait_for_next_tick() { tarq_wait_for_event(idle_ms()); }
+
+// A paused host frame is drawn whether or not its tick ran, so it waits only
+// once it is presented: then the next host frame is the one whose tick is
+// due, and a paused page costs one drawn frame a tick, not one for the tick
+// and another between ticks.
+void wait_after_paused_frame() {
+  int32_t ms = idle_ms();
+  if (ms > 0)
+    tarq_wait_after_frame(static_cast<int32_t>(static_cast<uint32_t>(app.last_t) -
+                                               static_cast<uint32_t>(TOVO_TIME_OFFSET) + static_cast<uint32_t>(ms)));
 }
 
 }  // namespace
@@ -356,5 +375,6 @@ void tovo_frame_update() {
   serve_joystick_reports();
   if (app.output_record) fflush(app.output_record);
   fflush(stdout);
-  if (nothing_due) wait_for_next_tick();
+  if (shell.mode == TOVO_MODE_RUNNING && paused_frames()) wait_after_paused_frame();
+  else if (nothing_due) wait_for_next_tick();
 }

@@ -1,21 +1,23 @@
 // How the player paces its frames and what that costs the host.
 //
-// bench_pacing [--seconds S] [--rounds R] [--window] TOVO [CART...]
+// bench_pacing [--seconds S] [--rounds R] [--window [--size WxH]] [--menu] TOVO [CART...]
 //
 // Runs each cart (by default every .kx in this folder) with `TOVO -x CART`
 // (with --window: `TOVO -run CART -windowed 1`, which needs a display such as
-// Xvfb's) for S seconds (10) after its first line of output, R times (3). The
-// carts print one line per frame, so the lines give the frames delivered and
-// the time between frames as the host saw them (to within the millisecond at
-// which the output is read). For each run it prints the
-// frames, the frames a second, percentiles of the time between lines, the
-// process's CPU time per wall second in per cent of one core (all its
-// threads, from /proc, counted from the first line on, so start-up is left
-// out) and the peak resident memory. A cart that ends on its own (such as
-// empty.kx) is reported with its whole CPU time and peak memory instead.
-// Each run gets a fresh HOME, so no config.txt of the user's is read. Only
-// lines that are numbers count as frames (the carts print their frame
-// count); the console's own lines are passed over.
+// Xvfb's, and with --size the window's width and height) for S seconds (10) after its first line of output, R times
+// (3). The carts print one line per frame, so the lines give the frames delivered and the time between frames as the
+// host saw them (to within the millisecond at which the output is read). For each run it prints the frames, the frames
+// a second, percentiles of the time between lines, the process's CPU time per wall second in per cent of one core (all
+// its threads, from /proc, counted from the first line on, so start-up is left out) and the peak resident memory. A
+// cart that ends on its own (such as empty.kx) is reported with its whole CPU time and peak memory instead. Each run
+// gets a fresh HOME, so no config.txt of the user's is read. Only lines that are numbers count as frames (the carts
+// print their frame count); the console's own lines are passed over.
+//
+// With --menu each cart is started with the parameter "menu" (`-p menu`),
+// on which the carts here open the pause menu in their first frame
+// (extcmd("pause")) and print no more: the time and CPU are then those of
+// the player with the menu open, counted from the cart's first line. A cart
+// that goes on printing did not open the menu and is marked so.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -121,12 +123,21 @@ void remove_tree(const std::string& path) {
   if (posix_spawnp(&pid, "rm", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) waitpid(pid, nullptr, 0);
 }
 
-bool run_cart(const std::string& tovo, const std::string& cart, bool window, double seconds, run_result* r) {
+struct run_options {
+  bool window = false;
+  std::string width, height;  // the window's size, empty for the player's own choice
+  bool menu = false;
+  double seconds = 10;
+};
+
+bool run_cart(const std::string& tovo, const std::string& cart, const run_options& o, run_result* r) {
   std::string home = make_home();
   if (home.empty()) return false;
   std::vector<std::string> args = {tovo};
-  if (window) args.insert(args.end(), {"-run", cart, "-windowed", "1"});
+  if (o.window) args.insert(args.end(), {"-run", cart, "-windowed", "1"});
   else args.insert(args.end(), {"-x", cart});
+  if (o.window && !o.width.empty()) args.insert(args.end(), {"-width", o.width, "-height", o.height});
+  if (o.menu) args.insert(args.end(), {"-p", "menu"});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -165,7 +176,7 @@ bool run_cart(const std::string& tovo, const std::string& cart, bool window, dou
   while (open) {
     double t = now_s();
     // Start-up gets a generous minute; then the window runs from the first line.
-    double deadline = first < 0 ? started + 60 : first + seconds;
+    double deadline = first < 0 ? started + 60 : first + o.seconds;
     if (t >= deadline) break;
     char buf[4096];
     ssize_t n = read(fds[0], buf, sizeof buf);
@@ -189,7 +200,7 @@ bool run_cart(const std::string& tovo, const std::string& cart, bool window, dou
       if (first < 0) {
         first = stamp;
         cpu_first = cpu_seconds(pid);
-      } else if (stamp < first + seconds) {
+      } else if (stamp < first + o.seconds) {
         r->frames++;
         r->intervals.push_back((stamp - last) * 1000);
       }
@@ -247,31 +258,37 @@ std::string base_name(const std::string& path) {
 }
 
 int usage() {
-  fprintf(stderr, "usage: bench_pacing [--seconds S] [--rounds R] [--window] TOVO [CART...]\n");
+  fprintf(stderr, "usage: bench_pacing [--seconds S] [--rounds R] [--window [--size WxH]] [--menu] TOVO [CART...]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = 10;
+  run_options o;
   int rounds = 3;
-  bool window = false;
   std::string tovo;
   std::vector<std::string> carts;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
-    if (a == "--seconds" && i + 1 < argc) seconds = atof(argv[++i]);
+    if (a == "--seconds" && i + 1 < argc) o.seconds = atof(argv[++i]);
     else if (a == "--rounds" && i + 1 < argc) rounds = atoi(argv[++i]);
-    else if (a == "--window") window = true;
+    else if (a == "--window") o.window = true;
+    else if (a == "--size" && i + 1 < argc) {
+      std::string size = argv[++i];
+      size_t x = size.find('x');
+      if (x == std::string::npos || atoi(size.c_str()) <= 0 || atoi(size.c_str() + x + 1) <= 0) return usage();
+      o.width = size.substr(0, x);
+      o.height = size.substr(x + 1);
+    } else if (a == "--menu") o.menu = true;
     else if (a.size() > 1 && a[0] == '-') return usage();
     else if (tovo.empty()) tovo = a;
     else carts.push_back(a);
   }
-  if (tovo.empty() || seconds <= 0 || rounds < 1) return usage();
+  if (tovo.empty() || o.seconds <= 0 || rounds < 1) return usage();
   if (tovo.find('/') == std::string::npos) tovo = "./" + tovo;
   if (carts.empty()) carts = default_carts();
-  if (window && !getenv("DISPLAY")) {
+  if (o.window && !getenv("DISPLAY")) {
     fprintf(stderr, "--window needs a display (DISPLAY is not set; try xvfb-run)\n");
     return 2;
   }
@@ -284,19 +301,23 @@ int main(int argc, char** argv) {
   for (int round = 1; round <= rounds; round++) {
     for (const std::string& cart : carts) {
       run_result r;
-      if (!run_cart(tovo, cart, window, seconds, &r)) {
+      if (!run_cart(tovo, cart, o, &r)) {
         fprintf(stderr, "%s: could not run %s\n", cart.c_str(), tovo.c_str());
         status = 1;
         continue;
       }
       double peak_mib = r.peak < 0 ? -1 : static_cast<double>(r.peak) / 1024.0;
       double cpu = r.wall > 0 ? 100.0 * r.cpu / r.wall : 0;
-      if (r.ended) {
+      if (o.menu && !r.ended) {
+        // With the menu open no frame lines come: only the CPU time counts.
+        printf("%-11s %5d %6d %6s %6s %6s %6s %6s %7.2f %8.1f   menu%s\n", base_name(cart).c_str(), round, r.frames,
+               "-", "-", "-", "-", "-", cpu, peak_mib, r.frames > 0 ? " did not open" : "");
+      } else if (r.ended) {
         printf("%-11s %5d %6s %6s %6s %6s %6s %6s %7s %8.1f   ended: %.0f ms CPU in all\n", base_name(cart).c_str(),
                round, "-", "-", "-", "-", "-", "-", "-", peak_mib, r.cpu * 1000);
       } else {
         printf("%-11s %5d %6d %6.1f %6.1f %6.1f %6.1f %6.1f %7.2f %8.1f\n", base_name(cart).c_str(), round, r.frames,
-               r.frames / seconds, percentile(r.intervals, 0.01), percentile(r.intervals, 0.5),
+               r.frames / o.seconds, percentile(r.intervals, 0.01), percentile(r.intervals, 0.5),
                percentile(r.intervals, 0.99), percentile(r.intervals, 1), cpu, peak_mib);
       }
       fflush(stdout);

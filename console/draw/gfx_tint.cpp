@@ -1,6 +1,8 @@
 // Two-tone recolouring of a rectangle, behind the shell's menus and overlays.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "console/draw/gfx_shapes.h"
 #include "engine/platform/events.h"
@@ -37,6 +39,31 @@ int32_t threshold(const tarq_bitmap* b, int32_t x0, int32_t y0, int32_t x1, int3
   return best + 1;
 }
 
+// The last rectangle recoloured: where it was, which table chose the
+// colours (0 fixed, 1 shift, 2 by threshold), and its pixels before and
+// after. A menu over a frozen picture recolours the same pixels every host
+// frame; when they are what they were, the result is copied, not worked out
+// again.
+struct tint_memo {
+  int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1, kind = -1;
+  std::vector<uint8_t> before, after;
+
+  bool matches(const tarq_bitmap* b, int32_t rx0, int32_t ry0, int32_t rx1, int32_t ry1, int32_t k) const {
+    if (k != kind || rx0 != x0 || ry0 != y0 || rx1 != x1 || ry1 != y1) return false;
+    const size_t w = static_cast<size_t>(x1 - x0 + 1);
+    for (int32_t y = y0; y <= y1; y++)
+      if (memcmp(b->rows[y] + x0, &before[static_cast<size_t>(y - y0) * w], w) != 0) return false;
+    return true;
+  }
+  void copy_rows(const tarq_bitmap* b, std::vector<uint8_t>* to) const {
+    const size_t w = static_cast<size_t>(x1 - x0 + 1);
+    to->resize(w * static_cast<size_t>(y1 - y0 + 1));
+    for (int32_t y = y0; y <= y1; y++) memcpy(&(*to)[static_cast<size_t>(y - y0) * w], b->rows[y] + x0, w);
+  }
+};
+
+tint_memo memo;
+
 }  // namespace
 
 void draw_tinted_rect_adaptive(tarq_bitmap* b, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t mode) {
@@ -47,16 +74,29 @@ void draw_tinted_rect_adaptive(tarq_bitmap* b, int32_t x0, int32_t y0, int32_t x
   x1 = std::min(x1, b->width - 1);
   y1 = std::min(y1, b->height - 1);
   if (x0 > x1 || y0 > y1) return;
+  const int32_t kind = mode != 1 ? 0 : tarq_get_key_state(SDL_SCANCODE_LSHIFT) != 0 ? 1 : 2;
+  const size_t w = static_cast<size_t>(x1 - x0 + 1);
+  if (memo.matches(b, x0, y0, x1, y1, kind)) {
+    for (int32_t y = y0; y <= y1; y++) memcpy(b->rows[y] + x0, &memo.after[static_cast<size_t>(y - y0) * w], w);
+    return;
+  }
   uint8_t table[16];
-  if (mode != 1) {
+  if (kind == 0) {
     for (int i = 0; i < 16; i++) table[i] = i >= 6 ? 1 : 0;
-  } else if (tarq_get_key_state(SDL_SCANCODE_LSHIFT) != 0) {
+  } else if (kind == 1) {
     for (int i = 0; i < 16; i++) table[i] = SHIFT_TABLE[i];
   } else {
     const int32_t h = threshold(b, x0, y0, x1, y1);
     for (int i = 0; i < 16; i++) table[i] = COL_TO_B[i] >= h ? 1 : 0;
   }
+  memo.x0 = x0;
+  memo.y0 = y0;
+  memo.x1 = x1;
+  memo.y1 = y1;
+  memo.kind = kind;
+  memo.copy_rows(b, &memo.before);
   for (int32_t y = y0; y <= y1; y++) {
     for (int32_t x = x0; x <= x1; x++) b->rows[y][x] = table[b->rows[y][x] & 15];
   }
+  memo.copy_rows(b, &memo.after);
 }

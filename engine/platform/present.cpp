@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "engine/config.h"
 #include "engine/data/text.h"
@@ -82,31 +84,56 @@ static void palette_to_argb(uint32_t* table) {
   }
 }
 
-// Nearest-neighbour fill of the clipped rectangle of a window surface.
+// Nearest-neighbour fill of the clipped rectangle of a window surface, the
+// rest of the surface cleared to black. A surface in the page's own format
+// is written in place: the columns' source pixels are worked out once, a
+// page row is sampled once and the window rows that repeat it are copies,
+// and only the margins around the rectangle are cleared.
 static void fill_surface(SDL_Surface* surface, const tarq_bitmap* page, const tarq_rect_i& r) {
-  SDL_FillRect(surface, nullptr, 0);
-  if (r.w <= 0 || r.h <= 0) return;
   const int32_t x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
   const int32_t x1 = std::min<int64_t>(static_cast<int64_t>(r.x) + r.w, surface->w);
   const int32_t y1 = std::min<int64_t>(static_cast<int64_t>(r.y) + r.h, surface->h);
-  if (x0 >= x1 || y0 >= y1) return;
-  const int64_t xstep = static_cast<int64_t>(page->width) * 65536 / r.w;
   const bool direct = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
                       surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
+  const bool empty = r.w <= 0 || r.h <= 0 || x0 >= x1 || y0 >= y1;
+  if (empty || !direct) SDL_FillRect(surface, nullptr, 0);
+  if (empty) return;
+  if (direct) {
+    const SDL_Rect margins[4] = {{0, 0, surface->w, y0},
+                                 {0, y1, surface->w, surface->h - y1},
+                                 {0, y0, x0, y1 - y0},
+                                 {x1, y0, surface->w - x1, y1 - y0}};
+    for (const SDL_Rect& m : margins)
+      if (m.w > 0 && m.h > 0) SDL_FillRect(surface, &m, 0);
+  }
+  const int64_t xstep = static_cast<int64_t>(page->width) * 65536 / r.w;
+  const int32_t n = x1 - x0;
+  static std::vector<int32_t> columns;
+  columns.resize(static_cast<size_t>(n));
+  int64_t pos = static_cast<int64_t>(x0 - r.x) * xstep;
+  for (int32_t i = 0; i < n; i++, pos += xstep)
+    columns[static_cast<size_t>(i)] = static_cast<int32_t>(std::min<int64_t>(pos >> 16, page->width - 1));
   // Other surface formats go through one converted row at a time.
-  SDL_Surface* row = direct ? nullptr : SDL_CreateRGBSurfaceWithFormat(0, x1 - x0, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* row = direct ? nullptr : SDL_CreateRGBSurfaceWithFormat(0, n, 1, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!direct && !row) return;
+  const uint32_t* previous = nullptr;
+  int32_t previous_sy = -1;
   for (int32_t y = y0; y < y1; y++) {
     const int32_t sy = static_cast<int32_t>(static_cast<int64_t>(y - r.y) * page->height / r.h);
-    const uint32_t* s = tarq_row32(page, sy);
     uint32_t* d = direct ? reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
                                                        static_cast<int64_t>(y) * surface->pitch) +
                                x0
                          : static_cast<uint32_t*>(row->pixels);
-    int64_t pos = static_cast<int64_t>(x0 - r.x) * xstep;
-    for (int32_t x = x0; x < x1; x++, pos += xstep) *d++ = s[std::min<int64_t>(pos >> 16, page->width - 1)];
+    if (direct && sy == previous_sy) {
+      memcpy(d, previous, sizeof(uint32_t) * static_cast<size_t>(n));
+    } else {
+      const uint32_t* s = tarq_row32(page, sy);
+      for (int32_t i = 0; i < n; i++) d[i] = s[columns[static_cast<size_t>(i)]];
+    }
+    previous = d;
+    previous_sy = sy;
     if (!direct) {
-      SDL_Rect to{x0, y, x1 - x0, 1};
+      SDL_Rect to{x0, y, n, 1};
       SDL_BlitSurface(row, nullptr, surface, &to);
     }
   }

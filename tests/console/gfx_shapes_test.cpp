@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "console/draw/gfx_shapes.h"
 #include "console/machine/machine_record.h"
+#include "engine/platform/events.h"
 #include "tests/console/gfx_fixture.h"
 
 namespace {
@@ -233,6 +237,51 @@ TEST_F(ShapeTest, TintedRect) {
   EXPECT_EQ(px(0, 127), 1);
   EXPECT_EQ(px(127, 120), 1);
   EXPECT_EQ(px(0, 119), 9);
+}
+
+// The same rectangle recoloured again and again, as behind a menu over a
+// frozen picture, gives what it gives the first time over the same pixels,
+// and follows every change: of one pixel, of the whole picture, and of the
+// shift key.
+TEST_F(ShapeTest, TintedRectRepeatedFollowsThePictureAndTheShiftKey) {
+  constexpr int X0 = 23, Y0 = 30, X1 = 104, Y1 = 90;
+  uint32_t seed = 12345;
+  auto picture = [&seed](std::vector<uint8_t>* p) {
+    p->resize(128 * 128);
+    for (uint8_t& v : *p) v = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 27);
+  };
+  std::vector<uint8_t> a, b;
+  picture(&a);
+  picture(&b);
+  a[50 * 128 + 60] = 0;
+  std::vector<uint8_t> a_pixel = a;  // one dark pixel made bright
+  a_pixel[50 * 128 + 60] = 7;
+  auto tint = [this](const std::vector<uint8_t>& p, bool shift, bool cold) {
+    tarq_set_key(SDL_SCANCODE_LSHIFT, shift ? 1 : 0);
+    if (cold) {  // over other pixels elsewhere first
+      fill_screen(3);
+      draw_tinted_rect_adaptive(screen(), 0, 0, 5, 5, 1);
+    }
+    std::memcpy(screen()->pixels, p.data(), p.size());
+    draw_tinted_rect_adaptive(screen(), X0, Y0, X1, Y1, 1);
+    return std::vector<uint8_t>(screen()->pixels, screen()->pixels + 128 * 128);
+  };
+  struct step {
+    const std::vector<uint8_t>* p;
+    bool shift;
+  };
+  const step steps[] = {{&a, false}, {&a, false}, {&a_pixel, false}, {&a, false}, {&b, false},
+                        {&b, true},  {&b, false}, {&b, false},       {&a, true},  {&a, false}};
+  tint(a, false, true);
+  for (size_t i = 0; i < std::size(steps); i++) {
+    SCOPED_TRACE(i);
+    const std::vector<uint8_t> warm = tint(*steps[i].p, steps[i].shift, false);
+    EXPECT_TRUE(warm == tint(*steps[i].p, steps[i].shift, true));
+  }
+  // The pictures and the key do change the result.
+  EXPECT_FALSE(tint(a, false, true) == tint(a_pixel, false, true));
+  EXPECT_FALSE(tint(a, false, true) == tint(a, true, true));
+  tarq_set_key(SDL_SCANCODE_LSHIFT, 0);
 }
 
 }  // namespace

@@ -322,6 +322,39 @@ TEST_F(MainLoop, QuitWhileAnUpdateWaitsForAKeyEndsTheLoop) {
   SDL_Quit();
 }
 
+// A frame may ask to wait once it is presented or skipped, until a time: the
+// next frame starts no sooner, the wait is not part of the frame's time
+// (the frame rate stays that of the frame itself), an event ends it early,
+// and no wait follows the frame after which the loop ends.
+TEST_F(MainLoop, WaitAfterFrameHoldsTheNextFrameBackUntilItsTime) {
+  constexpr int32_t WAIT_MS = 200, LONG_MS = 60000;
+  recording_app::plan plan;
+  plan.quit_in_update = 4;
+  plan.skip_frames = {2};
+  plan.on_update = [](int frame) {
+    int32_t now = tarq_get_time();
+    if (frame <= 2) tarq_wait_after_frame(now + WAIT_MS);
+    if (frame >= 3) tarq_wait_after_frame(now + LONG_MS);
+    if (frame == 3) {
+      SDL_Event e{};
+      e.type = SDL_USEREVENT;
+      SDL_PushEvent(&e);
+    }
+  };
+  const int32_t started = tarq_get_time();
+  EXPECT_EQ(engine_run::run(plan, {}), 0);
+  const int32_t took = tarq_get_time() - started;
+  EXPECT_EQ(calls,
+            (strings{"init", "update 1", "draw 1", "update 2", "update 3", "draw 3", "update 4", "draw 4", "exit"}));
+  ASSERT_EQ(updates.size(), 4u);
+  EXPECT_GE(updates[1].time - updates[0].time, WAIT_MS);  // after a drawn frame
+  EXPECT_GE(updates[2].time - updates[1].time, WAIT_MS);  // after a skipped one
+  ASSERT_EQ(updates[1].fps_measured, 1);
+  EXPECT_GT(updates[1].fps, 1000 / WAIT_MS);  // the frame's own time, not the wait's
+  EXPECT_LT(took, LONG_MS / 2);               // the event ended one long wait, the quit the other
+  SDL_Quit();
+}
+
 using FatalErrorDeathTest = MainLoop;
 
 TEST_F(FatalErrorDeathTest, EndsWithNonZeroStatusAfterShuttingDown) {

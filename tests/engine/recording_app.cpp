@@ -41,7 +41,7 @@ static int app_init(int, char**) {
 static int app_update() {
   frame++;
   updates.push_back(update_view{frame, tarq_loop.skip_frame, tarq_loop.smoothed_fps != FPS_SENTINEL,
-                                tarq_loop.tarq_last_mouse_x != MOUSE_SENTINEL});
+                                tarq_loop.tarq_last_mouse_x != MOUSE_SENTINEL, tarq_get_fps(), tarq_get_time()});
   tarq_loop.smoothed_fps = FPS_SENTINEL;
   tarq_loop.tarq_last_mouse_x = MOUSE_SENTINEL;
   record("update " + std::to_string(frame));

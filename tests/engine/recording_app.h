@@ -24,6 +24,8 @@ struct update_view {
   int skip_frame;       // the skip request, cleared before every update
   int fps_measured;     // the frame rate changed since the last update
   int mouse_refreshed;  // the mouse position was refreshed since the last update
+  int32_t fps;          // tarq_get_fps() when fps_measured
+  int32_t time;         // tarq_get_time()
 };
 
 extern plan current;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/config.h"
@@ -137,6 +138,66 @@ TEST_F(Video, SoftwarePathFillsTheWindowSurface) {
   pattern();
   tarq_blit_back_page();
   expect_pattern(tarq_get_present_rect());
+}
+
+// Every pixel of the window surface on the software path, over whatever the
+// surface held before: black outside the destination rectangle, and inside
+// it row i takes page row i x page_h / rect_h and the columns step through
+// the page row by page_w x 65536 / rect_w in 16.16 fixed point. Rectangles
+// that enlarge by a whole or a broken factor, shrink, and reach outside the
+// window on every side.
+TEST_F(Video, SoftwarePathSamplesEveryPixelOfTheRectangle) {
+  cconfig.software_blit = 1;
+  ASSERT_EQ(tarq_set_screen(128, 96, 8, 0), 0);
+  ASSERT_EQ(tarq_window.sdl_renderer, nullptr);
+  tarq_bitmap* page = tarq_window.tarq_back_page;
+  tarq_palette* p = tarq_create_palette();
+  for (int i = 0; i < 256; i++) {
+    p->rgb[i][0] = static_cast<uint8_t>(i);
+    p->rgb[i][1] = static_cast<uint8_t>(255 - i);
+    p->rgb[i][2] = static_cast<uint8_t>(i * 3);
+  }
+  tarq_set_palette(p);
+  for (int y = 0; y < page->height; y++)
+    for (int x = 0; x < page->width; x++) page->rows[y][x] = static_cast<uint8_t>(x * 7 + y * 13);
+  int w, h;
+  SDL_GetWindowSize(tarq_window.sdl_window, &w, &h);
+  const tarq_rect_i rects[] = {
+      {(w - 512) / 2, (h - 384) / 2, 512, 384},  // four times
+      {17, 9, 290, 270},                         // a broken factor
+      {3, 5, 100, 50},                           // smaller than the page
+      {-40, -30, w + 90, h + 70},                // past every edge
+      {w - 20, h - 10, 300, 300},                // mostly outside
+  };
+  for (const tarq_rect_i& r : rects) {
+    SCOPED_TRACE(testing::Message() << r.x << "," << r.y << " " << r.w << "x" << r.h);
+    cconfig.draw_rect_x = r.x;
+    cconfig.draw_rect_y = r.y;
+    cconfig.draw_rect_w = r.w;
+    cconfig.draw_rect_h = r.h;
+    SDL_Surface* surface = SDL_GetWindowSurface(tarq_window.sdl_window);
+    ASSERT_NE(surface, nullptr);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0x12, 0x34, 0x56));
+    tarq_blit_back_page();
+    int ww, wh;
+    const std::vector<uint32_t> px = read_window(&ww, &wh);
+    const int64_t xstep = int64_t(page->width) * 65536 / r.w;
+    int wrong = 0;
+    for (int y = 0; y < wh; y++) {
+      for (int x = 0; x < ww; x++) {
+        uint32_t want = 0;
+        if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) {
+          const int sy = int(int64_t(y - r.y) * page->height / r.h);
+          const int sx = int(std::min<int64_t>((int64_t(x - r.x) * xstep) >> 16, page->width - 1));
+          const uint8_t i = page->rows[sy][sx];
+          want = uint32_t(p->rgb[i][0]) << 16 | uint32_t(p->rgb[i][1]) << 8 | p->rgb[i][2];
+        }
+        if (px[size_t(y) * size_t(ww) + size_t(x)] != want && wrong++ < 5) ADD_FAILURE() << "pixel " << x << "," << y;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  tarq_destroy_palette(p);
 }
 
 TEST_F(Video, ThirtyTwoBitPagesAndTheFpsOverlay) {

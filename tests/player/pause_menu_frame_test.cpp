@@ -132,6 +132,47 @@ TEST_F(frame_menu, CartItemEventReachesTheRunLoop) {
   EXPECT_EQ(run_state().menu_selected[1], TOVO_MENU_EVENT_RIGHT) << "until the cart asks for it";
 }
 
+// Host frames against the wait the engine makes after them. While the menu
+// is open every frame is drawn, whether its tick ran or not, and then waits
+// until the next frame, once its pump has slept, finds the next tick due: one
+// drawn frame a tick. A playing frame that is drawn never waits after itself.
+TEST_F(frame_menu, OpenMenuFramesAreDrawnThenWaitUntilTheNextTick) {
+  const int32_t sleeps[] = {cconfig.foreground_sleep_ms, cconfig.background_sleep_ms};
+  cconfig.foreground_sleep_ms = cconfig.background_sleep_ms = 5;
+  // Engine time at which a frame step first finds a tick due.
+  auto tick_due_at = [] {
+    for (int32_t ms = 0; ms < 1000; ms++) {
+      int32_t acc = app.accumulator, rest = app.accumulator_rest, last = app.last_t;
+      tovo_frame_step(&acc, &rest, &last, app.last_t + ms, 30, shell.frame_rate, 0);
+      if (acc >= TOVO_TICK) return app.last_t + ms - TOVO_TIME_OFFSET;
+    }
+    return -1;
+  };
+  auto host_frame = [](int32_t elapsed_ms) {
+    tarq_loop.skip_frame = tarq_loop.wait_after_frame = 0;
+    tarq_release_keys();
+    app.accumulator = 0;
+    app.last_t = tarq_get_time() + TOVO_TIME_OFFSET - elapsed_ms;
+    tovo_frame_update();
+  };
+  host_frame(40);
+  EXPECT_EQ(tarq_loop.skip_frame, 0);
+  EXPECT_EQ(tarq_loop.wait_after_frame, 0) << "a drawn playing frame";
+  tap(KEY_P);
+  ASSERT_EQ(app.pause_state, TOVO_PAUSE_MENU);
+  for (int32_t elapsed : {40, 0, 40}) {  // a tick due, none, one again
+    SCOPED_TRACE(elapsed);
+    host_frame(elapsed);
+    EXPECT_EQ(tarq_loop.skip_frame, 0);
+    ASSERT_EQ(tarq_loop.wait_after_frame, 1);
+    EXPECT_EQ(tarq_loop.wait_until_t + tarq_pump_sleep_ms(), tick_due_at());
+  }
+  EXPECT_EQ(app.pause_state, TOVO_PAUSE_MENU);
+  cconfig.foreground_sleep_ms = sleeps[0];
+  cconfig.background_sleep_ms = sleeps[1];
+  tarq_loop.wait_after_frame = 0;
+}
+
 TEST_F(frame_menu, QuitEndsTheMainLoop) {
   tap(KEY_P);
   tap(KEY_UP);
