@@ -11,11 +11,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Left out, because they cannot run under the emulator:
-# - VirtualDiskDeathTest.*, a death test of googletest's "threadsafe"
-#   style: its child starts the test program again by the program's own
-#   path, directly, which fails ("Exec format error") without a binfmt
-#   handler. The death tests of the default style fork the program and
-#   run here;
+# - VirtualDiskDeathTest.* and VideoDeathTest.*, death tests of googletest's
+#   "threadsafe" style (SDL's threads run in the program): the child starts
+#   the test program again by the program's own path, directly, which fails
+#   ("Exec format error") without a binfmt handler. The death tests of the
+#   default style fork the program and run here;
 # - the tests in X windows under Xvfb (window.*, pause_menu_e2e.*,
 #   player.RealWindow*, XvfbWindow.*): they drive the player in real time
 #   (frames, keys typed through the X server) with deadlines made for a
@@ -24,7 +24,7 @@ cd "$(dirname "$0")/.."
 #   outside the emulator;
 # - splore_download_exit.*: it makes the test program the reaper of its
 #   orphans (PR_SET_CHILD_SUBREAPER), which the emulator refuses.
-filter='-VirtualDiskDeathTest.*:window.*:pause_menu_e2e.*:player.RealWindow*:XvfbWindow.*:splore_download_exit.*'
+filter='-VirtualDiskDeathTest.*:VideoDeathTest.*:window.*:pause_menu_e2e.*:player.RealWindow*:XvfbWindow.*:splore_download_exit.*'
 shards=8
 # A run that goes past this has hung (a timeout's TERM signal would go to
 # the program's own quit handling: KILL it).
