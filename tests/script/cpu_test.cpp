@@ -563,6 +563,16 @@ struct slice_end {
   bool operator==(const slice_end&) const = default;
 };
 
+// Where thread T, just suspended by the budget of L's state, ended its slice.
+slice_end slice_end_of(lua_State* L, lua_State* T) {
+  lua_Debug ar;
+  int depth = 0;
+  while (lua_getstack(T, depth, &ar)) depth++;
+  EXPECT_EQ(lua_getstack(T, 0, &ar), 1);
+  lua_getinfo(T, "l", &ar);
+  return {lua_get_cpu_cycles(L), depth, ar.currentline};
+}
+
 // A thread suspended in its own frames, in a script iterator (which counts in
 // the native-call depth, so that the suspension unwinds to the resume), and
 // in a coroutine it resumes: each slice must end at the same point whichever
@@ -604,12 +614,7 @@ TEST_F(CpuTest, SuspensionsEndEachSliceAtTheSamePointOnEveryPath) {
       lua_cpu_prepare_for_slice(L);
       status = lua_resume(T, nullptr, 0);
       if (status != LUA_YIELD) break;
-      lua_Debug ar;
-      int depth = 0;
-      while (lua_getstack(T, depth, &ar)) depth++;
-      ASSERT_EQ(lua_getstack(T, 0, &ar), 1);
-      lua_getinfo(T, "l", &ar);
-      ends.push_back({lua_get_cpu_cycles(L), depth, ar.currentline});
+      ends.push_back(slice_end_of(L, T));
     } while (ends.size() < 100000);
     ASSERT_EQ(status, LUA_OK) << top_text(T);
     EXPECT_EQ(lua_tonumber(T, -1), expected);
@@ -672,12 +677,7 @@ TEST_F(CpuTest, SelectEndsEachSliceWhereTheLibraryFunctionWould) {
         lua_cpu_prepare_for_slice(L);
         status = lua_resume(T, nullptr, 0);
         if (status != LUA_YIELD) break;
-        lua_Debug ar;
-        int depth = 0;
-        while (lua_getstack(T, depth, &ar)) depth++;
-        ASSERT_EQ(lua_getstack(T, 0, &ar), 1);
-        lua_getinfo(T, "l", &ar);
-        ends.push_back({lua_get_cpu_cycles(L), depth, ar.currentline});
+        ends.push_back(slice_end_of(L, T));
         stacks.push_back(T->stacksize);
       } while (ends.size() < 1000000);
       ASSERT_EQ(status, LUA_OK) << top_text(T);
