@@ -60,6 +60,10 @@ struct tint_memo {
     to->resize(w * static_cast<size_t>(y1 - y0 + 1));
     for (int32_t y = y0; y <= y1; y++) memcpy(&(*to)[static_cast<size_t>(y - y0) * w], b->rows[y] + x0, w);
   }
+  void paste_after(tarq_bitmap* b) const {
+    const size_t w = static_cast<size_t>(x1 - x0 + 1);
+    for (int32_t y = y0; y <= y1; y++) memcpy(b->rows[y] + x0, &after[static_cast<size_t>(y - y0) * w], w);
+  }
 };
 
 tint_memo memo;
@@ -75,9 +79,8 @@ void draw_tinted_rect_adaptive(tarq_bitmap* b, int32_t x0, int32_t y0, int32_t x
   y1 = std::min(y1, b->height - 1);
   if (x0 > x1 || y0 > y1) return;
   const int32_t kind = mode != 1 ? 0 : tarq_get_key_state(SDL_SCANCODE_LSHIFT) != 0 ? 1 : 2;
-  const size_t w = static_cast<size_t>(x1 - x0 + 1);
   if (memo.matches(b, x0, y0, x1, y1, kind)) {
-    for (int32_t y = y0; y <= y1; y++) memcpy(b->rows[y] + x0, &memo.after[static_cast<size_t>(y - y0) * w], w);
+    memo.paste_after(b);
     return;
   }
   uint8_t table[16];

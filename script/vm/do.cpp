@@ -88,10 +88,8 @@ inline void native_results(lua_State* L, int n) {
 int luaD_nativecall(lua_State* L, StkId func, lua_CFunction f, int nresults) {
   // luaD_nativeframe without its slow steps, which are checked first (the
   // checks change nothing), so that only L is kept across the call.
+  if (!luaD_plainnativecall(L, L->ci, L->top)) return native_call_slow(L, func, f, nresults);
   CallInfo* ci = L->ci->next;
-  if (L->stack_last - L->top <= LUA_MINSTACK || ci == nullptr || luaC_stepdue(L)) {
-    return native_call_slow(L, func, f, nresults);
-  }
   L->nargs = static_cast<int32_t>(L->top - func) - 1;
   L->ci = ci;
   luaD_setnativeframe(ci, func, L->top, nresults);

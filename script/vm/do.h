@@ -28,6 +28,12 @@ int luaD_nativecall(lua_State* L, StkId func, lua_CFunction f, int nresults);
   ci->top = top + LUA_MINSTACK;
   ci->callstatus = 0;
 }
+// Whether a native call from frame ci, its arguments up to top, is plain:
+// its frame needs neither more stack nor a new frame record, and no
+// collector step is due (the checks that luaD_nativeframe's slow steps make).
+[[gnu::always_inline]] inline bool luaD_plainnativecall(lua_State* L, const CallInfo* ci, const TValue* top) {
+  return L->stack_last - top > LUA_MINSTACK && ci->next != nullptr && !luaC_stepdue(L);
+}
 // The frame of a call of a native function, made as luaD_precall makes it
 // before the function runs (the collector's check included): the stack may
 // have moved, the function is at the new frame's func.

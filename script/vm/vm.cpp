@@ -225,7 +225,7 @@ inline bool quicksetmetatable(lua_State* L, CallInfo* ci, StkId func) {
   const TValue* t = func + 1;
   const TValue* mt = func + 2;
   if (!ttistable(t) || hvalue(t)->metatable != nullptr || !(ttisnil(mt) || ttistable(mt))) return false;
-  if (ci->next == nullptr || L->stack_last - L->top <= LUA_MINSTACK || luaC_stepdue(L)) return false;
+  if (!luaD_plainnativecall(L, ci, L->top)) return false;
   Table* h = hvalue(t);
   if (ttistable(mt)) {
     h->metatable = hvalue(mt);
@@ -272,20 +272,14 @@ inline bool quicksetmetatable(lua_State* L, CallInfo* ci, StkId func) {
   return true;
 }
 
-// Whether a native call from frame ci with its arguments up to top would
-// neither grow the stack or the frame records nor take a collector step.
-inline bool nativecallplain(lua_State* L, const CallInfo* ci, const TValue* top) {
-  return ci->next != nullptr && L->stack_last - top > LUA_MINSTACK && !luaC_stepdue(L);
-}
-
 // select(n, ...) or select("#", ...) called from the loop, done as the
 // library function would do it (selectinto). False, having changed nothing,
 // for any other call, one the library function reports an error for, and
-// where the native call would not be plain.
+// where the native call would not be plain (luaD_plainnativecall).
 inline bool quickselect(lua_State* L, CallInfo* ci, StkId func, int nresults) {
   if (fvalue(func) != luaB_select) return false;
   int n = static_cast<int>(L->top - func) - 1;  // the arguments
-  return n >= 1 && nativecallplain(L, ci, L->top) && selectinto(L, func, func + 1, func + 2, n - 1, nresults);
+  return n >= 1 && luaD_plainnativecall(L, ci, L->top) && selectinto(L, func, func + 1, func + 2, n - 1, nresults);
 }
 
 // The wanted results and the call status of a new frame, in one store.
@@ -1251,7 +1245,7 @@ enterframe:  // here over is current, and every frame's saved pc
             StkId func = RA(call);
             CallInfo* ci = L->ci;
             if (ttislcf(func) && fvalue(func) == luaB_select && L->stack_last - L->top > n &&
-                nativecallplain(L, ci, ra + n) && selectinto(L, func, func + 1, base - n, n, GETARG_C(call) - 1)) {
+                luaD_plainnativecall(L, ci, ra + n) && selectinto(L, func, func + 1, base - n, n, GETARG_C(call) - 1)) {
               charge(tovo_opcode_cost(OP_CALL));
               pc++;
               if (GETARG_C(call) != 0) L->top = ci->top;

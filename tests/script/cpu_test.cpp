@@ -573,6 +573,22 @@ slice_end slice_end_of(lua_State* L, lua_State* T) {
   return {lua_get_cpu_cycles(L), depth, ar.currentline};
 }
 
+// Runs thread T slice by slice under the budget of L's state until it ends or
+// has ended max slices: where each slice ended and, when stacks is given, T's
+// stack size there. The status T ended with.
+int run_in_slices(lua_State* L, lua_State* T, size_t max, std::vector<slice_end>* ends,
+                  std::vector<int>* stacks = nullptr) {
+  int status;
+  do {
+    lua_cpu_prepare_for_slice(L);
+    status = lua_resume(T, nullptr, 0);
+    if (status != LUA_YIELD) break;
+    ends->push_back(slice_end_of(L, T));
+    if (stacks != nullptr) stacks->push_back(T->stacksize);
+  } while (ends->size() < max);
+  return status;
+}
+
 // A thread suspended in its own frames, in a script iterator (which counts in
 // the native-call depth, so that the suspension unwinds to the resume), and
 // in a coroutine it resumes: each slice must end at the same point whichever
@@ -609,13 +625,7 @@ TEST_F(CpuTest, SuspensionsEndEachSliceAtTheSamePointOnEveryPath) {
     lua_reset_cpu_cycles(L, 0);
     lua_set_cpu_cycles_slice_max(L, 2);
     std::vector<slice_end> ends;
-    int status;
-    do {
-      lua_cpu_prepare_for_slice(L);
-      status = lua_resume(T, nullptr, 0);
-      if (status != LUA_YIELD) break;
-      ends.push_back(slice_end_of(L, T));
-    } while (ends.size() < 100000);
+    int status = run_in_slices(L, T, 100000, &ends);
     ASSERT_EQ(status, LUA_OK) << top_text(T);
     EXPECT_EQ(lua_tonumber(T, -1), expected);
     if (first.empty()) {
@@ -672,14 +682,7 @@ TEST_F(CpuTest, SelectEndsEachSliceWhereTheLibraryFunctionWould) {
       lua_set_cpu_cycles_slice_max(L, budget);
       std::vector<slice_end> ends;
       std::vector<int> stacks;
-      int status;
-      do {
-        lua_cpu_prepare_for_slice(L);
-        status = lua_resume(T, nullptr, 0);
-        if (status != LUA_YIELD) break;
-        ends.push_back(slice_end_of(L, T));
-        stacks.push_back(T->stacksize);
-      } while (ends.size() < 1000000);
+      int status = run_in_slices(L, T, 1000000, &ends, &stacks);
       ASSERT_EQ(status, LUA_OK) << top_text(T);
       if (select == luaB_select) {
         first = ends;
