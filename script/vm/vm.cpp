@@ -367,6 +367,14 @@ inline bool c_is_k(Instruction i) { return (i & (uint32_t{BITRK} << POS_C)) != 0
 #define RKB(i) (b_is_k(i) ? KB(i) : RB(i))
 #define RKC(i) (c_is_k(i) ? KC(i) : RC(i))
 
+// Where a jump instruction j at pc[-1] leads, e instructions further on: Bx
+// is taken unsigned and the bias folds into the address arithmetic.
+inline const Instruction* jump_target(const Instruction* pc, Instruction j, int e) {
+  return pc + (static_cast<ptrdiff_t>(j >> POS_Bx) - MAXARG_sBx + e);
+}
+// Whether a jump instruction closes upvalues (A not zero).
+inline bool jump_closes(Instruction j) { return (j & (Instruction{MAXARG_A} << POS_A)) != 0; }
+
 namespace {
 
 // The loop keeps the slice's count as its excess over a limit, less one
@@ -440,12 +448,11 @@ int64_t loop_limit;
     if (luaF_hasopen(L, level_)) Protect(luaF_close(L, level_)); \
   }
 
-#define dojump(i, e)                                     \
-  {                                                      \
-    int a_ = GETARG_A(i);                                \
-    int offset_ = GETARG_sBx(i) + (e);                   \
-    if (a_ > 0) closeupvalues(L->ci->u.l.base + a_ - 1); \
-    pc += offset_;                                       \
+#define dojump(i, e)                                                      \
+  {                                                                       \
+    const Instruction* to_ = jump_target(pc, i, e);                       \
+    if (jump_closes(i)) closeupvalues(L->ci->u.l.base + GETARG_A(i) - 1); \
+    pc = to_;                                                             \
   }
 // A test or comparison runs the jump that follows it at once.
 #define donextjump() \
@@ -486,29 +493,30 @@ int64_t loop_limit;
 #define charge(cost) over += (cost);
 
 // The jump that ends a case charged at its end (vmcase_late), as dojump.
-#define dojump_late(i, e, op)                  \
-  {                                            \
-    int a_ = GETARG_A(i);                      \
-    int offset_ = GETARG_sBx(i) + (e);         \
-    if (a_ > 0) {                              \
-      charge(tovo_opcode_cost(op));            \
-      closeupvalues(L->ci->u.l.base + a_ - 1); \
-      pc += offset_;                           \
-      vmbreak;                                 \
-    }                                          \
-    pc += offset_;                             \
-    vmbreak_late(op);                          \
+#define dojump_late(i, e, op)                           \
+  {                                                     \
+    const Instruction* to_ = jump_target(pc, i, e);     \
+    if (jump_closes(i)) {                               \
+      charge(tovo_opcode_cost(op));                     \
+      closeupvalues(L->ci->u.l.base + GETARG_A(i) - 1); \
+      pc = to_;                                         \
+      vmbreak;                                          \
+    }                                                   \
+    pc = to_;                                           \
+    vmbreak_late(op);                                   \
   }
 // A test's end in a case charged at its end: the following jump when res
-// equals A, else a skip over it.
-#define testjump_late(res, op)  \
-  {                             \
-    if ((res) != GETARG_A(i)) { \
-      pc++;                     \
-      vmbreak_late(op);         \
-    }                           \
-    i = *pc;                    \
-    dojump_late(i, 1, op);      \
+// (0 or 1) equals A, else a skip over it. A is tested by branches, so that
+// res stays a condition and needs no value.
+#define testjump_late(res, op)                                           \
+  {                                                                      \
+    Instruction a_ = i & (Instruction{MAXARG_A} << POS_A);               \
+    if (a_ == 0 ? (res) : (a_ != (Instruction{1} << POS_A) || !(res))) { \
+      pc++;                                                              \
+      vmbreak_late(op);                                                  \
+    }                                                                    \
+    i = *pc;                                                             \
+    dojump_late(i, 1, op);                                               \
   }
 // The way out of a comparison charged at its end whose operands need the
 // general comparison: it charges first, runs call (which may run code
@@ -600,8 +608,9 @@ inline int upval_b(Instruction i) { return static_cast<int>((i >> POS_B) & MAXAR
 #define arith_op(OP, TM, expr)                                   \
   vmcase_late(OP) {                                              \
     StkId ra = RA(i);                                            \
-    const TValue* rb = RKB(i);                                   \
-    const TValue* rc = RKC(i);                                   \
+    bool regs_ = __builtin_expect(!b_is_k(i) && !c_is_k(i), 1);  \
+    const TValue* rb = regs_ ? RB(i) : RKB(i);                   \
+    const TValue* rc = regs_ ? RC(i) : RKC(i);                   \
     if (__builtin_expect(ttisnumber(rb) && ttisnumber(rc), 1)) { \
       lua_Number nb = nvalue(rb), nc = nvalue(rc);               \
       (void)nc;                                                  \
@@ -633,15 +642,14 @@ inline int upval_b(Instruction i) { return static_cast<int>((i >> POS_B) & MAXAR
 // The loop form of LT or LE with one operand a register and the other a
 // number constant: cmp(x, y) compares two numbers, fallback(L, x, y) any two
 // values.
-#define compare_k_op(FORM, OP, cmp, fallback)                                            \
-  vmcase_late(FORM) {                                                                    \
-    bool k_right = __builtin_expect(c_is_k(i), 1);                                       \
-    const TValue* x = k_right ? RB(i) : RC(i);                                           \
-    if (__builtin_expect(ttisnumber(x), 1)) {                                            \
-      int res = k_right ? cmp(nvalue(x), nvalue(KC(i))) : cmp(nvalue(KB(i)), nvalue(x)); \
-      testjump_late(res, OP);                                                            \
-    }                                                                                    \
-    compare_late_general(OP, fallback(L, RKB(i), RKC(i)));                               \
+#define compare_k_op(FORM, OP, cmp, fallback)                                                     \
+  vmcase_late(FORM) {                                                                             \
+    bool k_right = __builtin_expect(c_is_k(i), 1);                                                \
+    const TValue* x = k_right ? RB(i) : RC(i);                                                    \
+    if (__builtin_expect(ttisnumber(x), 1)) {                                                     \
+      testjump_late(k_right ? cmp(nvalue(x), nvalue(KC(i))) : cmp(nvalue(KB(i)), nvalue(x)), OP); \
+    }                                                                                             \
+    compare_late_general(OP, fallback(L, RKB(i), RKC(i)));                                        \
   }
 
 inline bool less_number(lua_Number a, lua_Number b) { return a < b; }
@@ -1145,7 +1153,7 @@ enterframe:  // here over is current, and every frame's saved pc
         lua_Number idx = tovo_wrap_add(nvalue(ra), step);
         lua_Number limit = nvalue(ra + 1);
         if (step > 0 ? idx <= limit : (step < 0 && idx >= limit)) {
-          pc += GETARG_sBx(i);
+          pc = jump_target(pc, i, 0);
           setnvalue(ra, idx);
           setnvalue(ra + 3, idx);
           // The next index would pass the ends of the number range (or
@@ -1161,7 +1169,7 @@ enterframe:  // here over is current, and every frame's saved pc
         StkId ra = RA(i);
         if (!ttisnumber(ra) || !ttisnumber(ra + 1) || !ttisnumber(ra + 2)) Protect(forprep(L, ra));
         setnvalue(ra, tovo_wrap_sub(nvalue(ra), nvalue(ra + 2)));
-        pc += GETARG_sBx(i);
+        pc = jump_target(pc, i, 0);
       }
       vmbreak;
       vmcase(OP_TFORCALL) {
@@ -1202,7 +1210,7 @@ enterframe:  // here over is current, and every frame's saved pc
         StkId ra = RA(i);
         if (!ttisnil(ra + 1)) {  // go on with the loop
           setobj(ra, ra + 1);
-          pc += GETARG_sBx(i);
+          pc = jump_target(pc, i, 0);
         }
       }
       vmbreak;
