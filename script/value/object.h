@@ -277,10 +277,12 @@ struct Table : GCObject {
   Node* lastfree;  // every free node lies before it
   GCObject* gclist;
   int sizearray;
+  uint32_t nodemask;  // the node count less one: a hash's main position is hash & nodemask
 };
 
-// The node cache lies in padding: the host record stays 72 bytes. (Script
-// memory counts a table at its 32-bit layout size whatever the host record.)
+// The node cache and the mask lie in padding: the host record stays 72
+// bytes. (Script memory counts a table at its 32-bit layout size whatever
+// the host record.)
 static_assert(sizeof(void*) != 8 || sizeof(Table) == 72);
 
 inline Table* hvalue(const TValue* o) { return static_cast<Table*>(o->value_.gc); }

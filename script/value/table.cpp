@@ -26,15 +26,11 @@ int arrayindex(const TValue* key) {
 
 // Node counts are powers of two; numbers and pointers hash modulo an odd
 // number so that their low bits (all zero for whole numbers) do not decide.
-Node* hashmod(const Table* t, uint32_t n) {
-  return gnode(t, static_cast<int>(n % static_cast<uint32_t>((sizenode(t) - 1) | 1)));
-}
-Node* hashpow2(const Table* t, uint32_t n) {
-  return gnode(t, static_cast<int>(n & static_cast<uint32_t>(sizenode(t) - 1)));
-}
+Node* hashmod(const Table* t, uint32_t n) { return gnode(t, static_cast<int>(n % (t->nodemask | 1))); }
+Node* hashpow2(const Table* t, uint32_t n) { return gnode(t, static_cast<int>(n & t->nodemask)); }
 Node* hashpointer(const Table* t, const void* p) {
   uintptr_t u = reinterpret_cast<uintptr_t>(p);
-  return gnode(t, static_cast<int>(u % static_cast<uintptr_t>((sizenode(t) - 1) | 1)));
+  return gnode(t, static_cast<int>(u % uintptr_t{t->nodemask | 1}));
 }
 
 Node* hashnum(const Table* t, lua_Number v) {
@@ -122,6 +118,7 @@ void setnodevector(lua_State* L, Table* t, int size) {
   if (size == 0) {
     t->node = dummynode;
     t->lsizenode = 0;
+    t->nodemask = 0;
     t->lastfree = dummynode;  // no free position
     return;
   }
@@ -132,6 +129,7 @@ void setnodevector(lua_State* L, Table* t, int size) {
   clearnodes(nodes, lsize);
   t->node = nodes;
   t->lsizenode = static_cast<uint8_t>(lsize);
+  t->nodemask = static_cast<uint32_t>(size - 1);
   t->lastfree = nodes + size;  // every position is free
 }
 

@@ -34,7 +34,7 @@ const TValue* luaH_getint(Table* t, int n);
 const TValue* luaH_getstr(Table* t, TString* key);
 // luaH_getstr for the instruction loop, inlined: a short string's chain.
 inline const TValue* luaH_getshortstr(Table* t, TString* key) {
-  Node* n = gnode(t, static_cast<int>(key->hash & static_cast<uint32_t>(sizenode(t) - 1)));
+  Node* n = gnode(t, static_cast<int>(key->hash & t->nodemask));
   do {
     if (ttisshrstring(&n->key) && tsvalue(&n->key) == key) return &n->val;
     n = n->next;
@@ -70,7 +70,7 @@ TValue* luaH_newkey(lua_State* L, Table* t, const TValue* key);
 // position is taken or t has no nodes (luaH_newkey then moves nodes or
 // rehashes). The caller gives the collector's back barrier for the key.
 inline TValue* luaH_newkeyatmain(Table* t, const TValue* key) {
-  Node* mp = gnode(t, static_cast<int>(tsvalue(key)->hash & static_cast<uint32_t>(sizenode(t) - 1)));
+  Node* mp = gnode(t, static_cast<int>(tsvalue(key)->hash & t->nodemask));
   if (!ttisnil(&mp->val) || luaH_isdummy(mp)) return nullptr;
   t->indexnode = 0;  // a new key may take or move any node
   setobj(&mp->key, key);
