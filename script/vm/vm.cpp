@@ -84,7 +84,11 @@ void setlist(lua_State* L, StkId ra, int n, int c) {
   if (last > h->sizearray) luaH_resizearray(L, h, last);
   for (; n > 0; n--) {
     TValue* val = ra + n;
-    luaH_setint(L, h, last--, val);
+    // The array part holds the indices from 1 to its size (the resize
+    // stops at the largest array, past which the keys go to the hash part).
+    if (static_cast<unsigned>(last) - 1u < static_cast<unsigned>(h->sizearray)) setobj(&h->array[last - 1], val);
+    else luaH_setint(L, h, last, val);
+    last--;
     luaC_barrierback(L, h, val);
   }
 }
