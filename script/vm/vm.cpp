@@ -646,14 +646,16 @@ inline int upval_b(Instruction i) { return static_cast<int>((i >> POS_B) & MAXAR
 // The loop form of LT or LE with one operand a register and the other a
 // number constant: cmp(x, y) compares two numbers, fallback(L, x, y) any two
 // values.
-#define compare_k_op(FORM, OP, cmp, fallback)                                                     \
-  vmcase_late(FORM) {                                                                             \
-    bool k_right = __builtin_expect(c_is_k(i), 1);                                                \
-    const TValue* x = k_right ? RB(i) : RC(i);                                                    \
-    if (__builtin_expect(ttisnumber(x), 1)) {                                                     \
-      testjump_late(k_right ? cmp(nvalue(x), nvalue(KC(i))) : cmp(nvalue(KB(i)), nvalue(x)), OP); \
-    }                                                                                             \
-    compare_late_general(OP, fallback(L, RKB(i), RKC(i)));                                        \
+#define compare_k_op(FORM, OP, cmp, fallback)                                                   \
+  vmcase_late(FORM) {                                                                           \
+    if (__builtin_expect(c_is_k(i), 1)) {                                                       \
+      const TValue* x = RB(i);                                                                  \
+      if (__builtin_expect(ttisnumber(x), 1)) testjump_late(cmp(nvalue(x), nvalue(KC(i))), OP); \
+    } else {                                                                                    \
+      const TValue* x = RC(i);                                                                  \
+      if (__builtin_expect(ttisnumber(x), 1)) testjump_late(cmp(nvalue(KB(i)), nvalue(x)), OP); \
+    }                                                                                           \
+    compare_late_general(OP, fallback(L, RKB(i), RKC(i)));                                      \
   }
 
 inline bool less_number(lua_Number a, lua_Number b) { return a < b; }
@@ -1287,11 +1289,10 @@ enterframe:  // here over is current, and every frame's saved pc
         bool k_right = c_is_k(i);
         const TValue* x = k_right ? RB(i) : RC(i);
         const TValue* kv = k_right ? KC(i) : KB(i);
+        if (ttisnumber(x) && ttisnumber(kv)) testjump_late(nvalue(x) == nvalue(kv), OP_EQ);
         int res;
         if (rttype(x) != rttype(kv)) {
           res = 0;
-        } else if (ttisnumber(x)) {
-          res = nvalue(x) == nvalue(kv);
         } else if (ttisshrstring(x)) {
           res = tsvalue(x) == tsvalue(kv);
         } else {
