@@ -268,6 +268,11 @@ inline bool quicksetmetatable(lua_State* L, CallInfo* ci, StkId func) {
   } else {
     return false;
   }
+  if (nresults == 1) {  // the usual one value
+    if (count > 0) setobj(func, first);
+    else setnilvalue(func);
+    return true;
+  }
   int wanted = nresults < 0 ? count : nresults;
   int j = 0;
   for (; j < wanted && j < count; j++) setobj(func + j, first + j);
