@@ -18,6 +18,7 @@
 #include "engine/platform/events.h"
 #include "engine/platform/host.h"
 #include "player/capture/clip_record.h"
+#include "player/cart/disk_state.h"
 #include "player/hotkey.h"
 #include "player/key_queue_read.h"
 #include "player/keyqueue.h"
@@ -52,6 +53,10 @@ struct hotkey_fixture : ::testing::Test {
     cconfig.sound_volume = 256;
     pstate().reset_counter = 0;
     run_state().set_filename[0] = 0;
+    // No working cart file: ctrl-r restarts without reading a cart that
+    // an earlier test named (which would become a working cart that the
+    // fixture never frees).
+    std::memset(&disk_state, 0, sizeof disk_state);
     reset_video();
   }
   void TearDown() override {
