@@ -26,8 +26,9 @@ void map_putpixel(int32_t x, int32_t y, int32_t value);
 // sprite sheet itself whatever the sprite source: the pixel pair, the map
 // cell for the shared half and the RAM image byte. sset and mset write
 // through here rather than through tovo_poke: while sprites are read from
-// the screen (TOVO_REG_SPRITE_SOURCE set to the screen) the sheet addresses reach the screen, and a
-// poke there would draw on the screen where sset must change the sheet.
+// the screen (TOVO_REG_SPRITE_SOURCE set to the screen) the sheet addresses
+// reach the screen, and a poke there would draw on the screen where sset
+// must change the sheet.
 void tovo_write_shared_byte(tovo_cart* cart, int32_t address, int32_t v);
 
 // map(cx, cy, sx, sy, cw, ch, layers): cw x ch cells from cell (cx, cy) drawn

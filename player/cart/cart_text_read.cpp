@@ -98,10 +98,17 @@ int32_t label_value(char c) {
   return v >= 16 ? v + 112 : v;
 }
 
-int32_t parse_version(const char* line) {
+// Where a header's version line names its number ("version N"), or null
+// for a line that names none.
+const char* version_field(const char* line) {
   const char* p = strstr(line, "version ");
+  return p ? p + 8 : nullptr;
+}
+
+int32_t parse_version(const char* line) {
+  const char* p = version_field(line);
   if (!p) return 0;
-  long v = strtol(p + 8, nullptr, 10);
+  long v = strtol(p, nullptr, 10);
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(v);
@@ -286,7 +293,7 @@ tovo_cart* read_text_cart(const char* text, int32_t size, int headerless, char* 
     if (second && reader::section_of(second)) {
       pending = second;
     } else {
-      second_is_text = second && !strstr(second, "version ") && !reader::blank(second);
+      second_is_text = second && !version_field(second) && !reader::blank(second);
       version = second ? parse_version(second) : 0;
       if (version > TOVO_CART_VERSION && !cconfig.accept_future) {
         disk_state.text_cart_reason = TOVO_TEXT_CART_FUTURE;

@@ -46,8 +46,9 @@ inline void luaD_resumeleave(ResumeLevel* level, lua_State* L, const LoopResume*
 
 // The n values from src to wanted slots from dst, nil where they run out.
 [[gnu::always_inline]] inline void luaD_putvalues(StkId dst, const TValue* src, int n, int wanted) {
-  if (n == 1 && wanted == 1) {  // the usual one value
-    setobj(dst, src);
+  if (wanted == 1) {  // the usual one value
+    if (n > 0) setobj(dst, src);
+    else setnilvalue(dst);
     return;
   }
   if (n > wanted) n = wanted;

@@ -268,15 +268,7 @@ inline bool quicksetmetatable(lua_State* L, CallInfo* ci, StkId func) {
   } else {
     return false;
   }
-  if (nresults == 1) {  // the usual one value
-    if (count > 0) setobj(func, first);
-    else setnilvalue(func);
-    return true;
-  }
-  int wanted = nresults < 0 ? count : nresults;
-  int j = 0;
-  for (; j < wanted && j < count; j++) setobj(func + j, first + j);
-  for (; j < wanted; j++) setnilvalue(func + j);
+  luaD_putvalues(func, first, count, nresults < 0 ? count : nresults);
   if (nresults < 0) L->top = func + count;
   return true;
 }
