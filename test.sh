@@ -71,15 +71,12 @@ lap "armhf build"
 scripts/cross_test.sh build/aarch64 build/armhf
 lap "Arm tests under the emulator"
 cd build/debug
-# Every unit-test program once more as one process, its tests in a random
-# order: no test may lean on what the tests before it left behind. (The
-# end-to-end tests each start programs of their own.)
-for program in tests/tovo_*_tests; do
-  [ "$program" = tests/tovo_e2e_tests ] && continue
-  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$program" --gtest_shuffle --gtest_brief=1
-done
-lap "unit tests shuffled"
-# Last, so that its summary closes the run (but for the step times).
+# Every test: each unit-test program as one process with its tests in a
+# random order, each end-to-end test by itself (tests/CMakeLists.txt). Last,
+# so that its summary closes the run (but for the counts and step times).
 ctest --output-on-failure -j "$(nproc)"
 lap "ctest"
+# How many googletest tests passed in all, from ctest's log of every run.
+echo "== googletest tests passed: $(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\.$/\1/p' \
+  Testing/Temporary/LastTest.log | awk '{ n += $1 } END { print n + 0 }')"
 echo "== total: $SECONDS s"

@@ -20,8 +20,7 @@ cd "$(dirname "$0")/.."
 #   player.RealWindow*, XvfbWindow.*): they drive the player in real time
 #   (frames, keys typed through the X server) with deadlines made for a
 #   native player; run alone under the emulator most pass, in minutes,
-#   but not all. XvfbWindow starts the test program through xvfb-run,
-#   outside the emulator;
+#   but not all;
 # - splore_download_exit.*: it makes the test program the reaper of its
 #   orphans (PR_SET_CHILD_SUBREAPER), which the emulator refuses.
 filter='-VirtualDiskDeathTest.*:VideoDeathTest.*:window.*:pause_menu_e2e.*:player.RealWindow*:XvfbWindow.*:splore_download_exit.*'

@@ -12,10 +12,11 @@
 #include "console/run/run_record.h"
 #include "console/run/run_state.h"
 #include "console/run/spend_cpu.h"
+#include "tests/support/fixed_one.h"
 
 namespace {
 
-constexpr int32_t ONE = 0x10000;
+using tovo_test::ONE;
 constexpr int32_t MIN = INT32_MIN;
 
 int32_t fix(double v) { return static_cast<int32_t>(std::llround(v * 65536.0)); }

@@ -10,10 +10,11 @@
 #include "console/machine/address_space.h"
 #include "console/machine/machine_record.h"
 #include "tests/console/mem_fixture.h"
+#include "tests/support/fixed_one.h"
 
 namespace {
 
-constexpr int32_t ONE = 0x10000;
+using tovo_test::ONE;
 
 // A whole-number address as the 16.16 operand of a peek operator.
 int32_t at(uint32_t address) { return static_cast<int32_t>(address << 16); }

@@ -132,7 +132,7 @@ TEST_F(CodeTabsTest, SplitAndMerge) {
 }
 
 TEST_F(CodeTabsTest, FindTabLine) {
-  tovo_test::set_tab_lines({3, 0, 4});  // tab 0: 4 lines, tab 1: 1 line, tab 2: 5 lines
+  tovo_test::set_code_tab_lines({3, 0, 4});  // tab 0: 4 lines, tab 1: 1 line, tab 2: 5 lines
   struct line_case {
     int program_line, line, tab;
   } cases[] = {

@@ -16,10 +16,7 @@
 
 namespace {
 
-struct run_result {
-  int status;
-  std::string out;
-};
+using tovo_test::run_result;
 
 struct CartStorageE2e : testing::Test {
   tovo_test::temp_dir home;
@@ -31,12 +28,7 @@ struct CartStorageE2e : testing::Test {
     args.insert(args.end(), switches.begin(), switches.end());
     args.push_back("-x");
     args.push_back(tovo_test::env_or("TOVO_SOURCE_DIR", TOVO_TEST_SOURCE_DIR) + "/tests/carts/" + cart);
-    pid_t pid =
-        tovo_test::start_process(args, {"HOME=" + home.path, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, home);
-    if (pid < 0) return {-1, ""};
-    run_result r{tovo_test::wait_for(pid, 60000), ""};
-    tovo_test::read_file(home.file("stdout.txt"), &r.out);
-    return r;
+    return tovo_test::run_to_end(args, {"HOME=" + home.path, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, home);
   }
 
   void make_folder(const std::string& path) const { ASSERT_EQ(system(("mkdir -p '" + path + "'").c_str()), 0); }

@@ -23,10 +23,7 @@ using tovo_test::env_or;
 
 constexpr int DEADLINE_MS = 60000;
 
-struct run_result {
-  int status = -1;
-  std::string out, err;
-};
+using tovo_test::run_result;
 
 struct host_files : ::testing::Test {
   void SetUp() override {
@@ -44,13 +41,7 @@ struct host_files : ::testing::Test {
     env.push_back("HOME=" + home);
     env.push_back("SDL_VIDEODRIVER=dummy");
     env.push_back("SDL_AUDIODRIVER=dummy");
-    run_result r;
-    pid_t pid = tovo_test::start_process(argv, env, out);
-    if (pid < 0) return r;
-    r.status = tovo_test::wait_for(pid, DEADLINE_MS);
-    tovo_test::read_file(out.file("stdout.txt"), &r.out);
-    tovo_test::read_file(out.file("stderr.txt"), &r.err);
-    return r;
+    return tovo_test::run_to_end(argv, env, out, DEADLINE_MS);
   }
 
   std::string binary, source;

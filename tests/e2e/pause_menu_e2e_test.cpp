@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -80,7 +79,7 @@ constexpr unsigned long KEY_P = 0x70, KEY_Z = 0x7a, KEY_UP = 0xff52, KEY_DOWN = 
 constexpr uint32_t WHITE = 0xfffcf4;  // colour 7
 
 // The screen from the server's frame-buffer file.
-struct screen_dump : tovo_test::screen_dump {
+struct menu_screen : tovo_test::screen_dump {
   // The menu box: the first and last rows holding a white run as long as its
   // 80-pixel outline at the window's scale; the box's height in console
   // pixels (0 when there is none).
@@ -100,11 +99,13 @@ struct screen_dump : tovo_test::screen_dump {
     }
     return first < 0 || scale == 0 ? 0 : (last - first + 1) / scale;
   }
-  // Waits up to two seconds for the menu box to have this height.
-  int wait_for_menu(const std::string& path, int rows) {
+  // Waits up to ms for the menu box to have this height (rows 0: for any
+  // menu box); the height last seen.
+  int wait_for_menu(const std::string& path, int rows, int ms = 30000) {
     int seen = 0;
-    for (int i = 0; i < 20; i++) {
+    for (int waited = 0; waited < ms; waited += 100) {
       if (load(path) && (seen = menu_rows()) == rows) return seen;
+      if (rows == 0 && seen > 0) return seen;
       sleep_ms(100);
     }
     return seen;
@@ -116,15 +117,12 @@ TEST(pause_menu_e2e, OpensMovesToOptionsAndBackAndQuits) {
   if (binary.empty()) binary = TOVO_TEST_BINARY;
   if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
   tovo_test::temp_dir home, fb;
-  std::string display = ":" + std::to_string(440 + getpid() % 400);
-  std::string screen;
-  pid_t server = tovo_test::start_xvfb(display, fb, &screen);
-  ASSERT_GT(server, 0);
+  tovo_test::xvfb_server server;
+  ASSERT_TRUE(server.start(fb)) << server.error();
+  const std::string display = server.display(), screen = server.screen();
   x_keyboard keys;
   if (!keys.open(display)) {
     keys.close();
-    kill(server, SIGTERM);
-    wait_for(server, 5000);
     GTEST_SKIP() << "the X test extension could not be loaded";
   }
   pid_t pid = tovo_test::start_process({binary},
@@ -132,17 +130,18 @@ TEST(pause_menu_e2e, OpensMovesToOptionsAndBackAndQuits) {
                                         "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"},
                                        home);
   ASSERT_GT(pid, 0);
-  sleep_ms(500);
   keys.pointer_to(400, 300);
 
-  // The game runs once the boot is over: press pause until the menu shows.
-  screen_dump shot;
+  // The game runs once the boot is over: press pause until the menu shows
+  // (a press during the boot does nothing), for up to a minute.
+  menu_screen shot;
   int rows = 0;
-  for (int i = 0; i < 40 && rows == 0; i++) {
+  for (int waited = 0; waited < 60000 && rows == 0; waited += 1400) {
     keys.tap(KEY_P);
-    if (shot.load(screen)) rows = shot.menu_rows();
+    rows = shot.wait_for_menu(screen, 0, 1000);
   }
-  EXPECT_EQ(rows, 40) << "continue, options, reset cart, quit";
+  ASSERT_GT(rows, 0) << "the pause menu never showed";
+  EXPECT_EQ(shot.wait_for_menu(screen, 40), 40) << "continue, options, reset cart, quit";
 
   keys.tap(KEY_DOWN);
   keys.tap(KEY_Z);
@@ -156,8 +155,7 @@ TEST(pause_menu_e2e, OpensMovesToOptionsAndBackAndQuits) {
   keys.tap(KEY_Z);
   EXPECT_EQ(wait_for(pid, 20000), 0) << "quit ends the program cleanly";
   keys.close();
-  kill(server, SIGTERM);
-  wait_for(server, 5000);
+  server.stop();
   std::string log;
   tovo_test::read_file(home.path + "/.halvorn/tovo/log.txt", &log);
   EXPECT_NE(log.find("tarq_items_created: 0"), std::string::npos) << log;

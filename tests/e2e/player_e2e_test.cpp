@@ -23,10 +23,7 @@ namespace {
 
 using tovo_test::env_or;
 
-struct run_result {
-  int status = -1;
-  std::string out;
-};
+using tovo_test::run_result;
 
 using tovo_test::wait_for;
 
@@ -40,12 +37,9 @@ pid_t start(const std::string& program, std::vector<std::string> args, const std
 
 run_result run_headless(const std::string& program, const std::vector<std::string>& args,
                         const tovo_test::temp_dir& home) {
-  run_result r;
-  pid_t pid = start(program, args, {"HOME=" + home.path, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, home);
-  if (pid < 0) return r;
-  r.status = wait_for(pid, 60000);
-  tovo_test::read_file(home.file("stdout.txt"), &r.out);
-  return r;
+  std::vector<std::string> argv = args;
+  argv.insert(argv.begin(), program);
+  return tovo_test::run_to_end(argv, {"HOME=" + home.path, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, home);
 }
 
 std::string log_text(const tovo_test::temp_dir& home) {
@@ -475,10 +469,9 @@ TEST_F(player, RealWindowShowsTheBootAndShutsDownCleanly) {
   if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   ASSERT_TRUE(on_path("xdotool")) << "xdotool presses the keys here: scripts/install-deps.sh installs it";
   tovo_test::temp_dir home, fb;
-  std::string display = ":" + std::to_string(40 + getpid() % 400);
-  std::string screen;
-  pid_t server = tovo_test::start_xvfb(display, fb, &screen);
-  ASSERT_GT(server, 0);
+  tovo_test::xvfb_server server;
+  ASSERT_TRUE(server.start(fb)) << server.error();
+  const std::string display = server.display(), screen = server.screen();
   // The X libraries keep some memory to the end: the engine's own count of
   // live items in the log stands for the leak check here.
   pid_t pid = start(binary, {},
@@ -486,17 +479,18 @@ TEST_F(player, RealWindowShowsTheBootAndShutsDownCleanly) {
                      "ASAN_OPTIONS=detect_leaks=0"},
                     home);
   ASSERT_GT(pid, 0);
-  // The banner is printed about 1.5 s into the boot; the logo stays.
+  // The banner is printed about 1.5 s into the boot; the logo stays. (The
+  // deadlines here are generous: a loaded machine starts the player slowly.)
   screen_dump boot;
   bool seen = false;
-  for (int i = 0; i < 60 && !seen; i++) {
+  for (int i = 0; i < 300 && !seen; i++) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     seen = boot.load(screen) && boot.count(0xff3850) > 200 && boot.count(0xb0b2bc) > 200;
   }
   EXPECT_TRUE(seen) << "the logo's red and the banner's grey never showed";
   // Then the game: a garden of grass.
   auto wait_for_colour = [&](uint32_t colour, int least, screen_dump* into) {
-    for (int i = 0; i < 80; i++) {
+    for (int i = 0; i < 300; i++) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       if (into->load(screen) && into->count(colour) > least) return true;
     }
@@ -521,29 +515,32 @@ TEST_F(player, RealWindowShowsTheBootAndShutsDownCleanly) {
   tovo_test::read_file(xdo.file("stdout.txt"), &window);
   window = window.substr(0, window.find('\n'));
   ASSERT_FALSE(window.empty());
-  xdotool({"windowfocus", window});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(xdotool({"windowfocus", "--sync", window}));
   auto press = [&](const char* key, int ms) {
     xdotool({"keydown", key});
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     xdotool({"keyup", key});
   };
-  // The gardener walks right: the picture changes.
+  // The gardener walks right while the key is held: the picture changes.
   screen_dump before, after;
   ASSERT_TRUE(before.load(screen));
-  press("Right", 800);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(after.load(screen));
   int changed = 0;
-  for (uint32_t y = 0; y < before.height; y++)
-    for (uint32_t x = 0; x < before.width; x++) changed += before.rgb(x, y) != after.rgb(x, y);
+  xdotool({"keydown", "Right"});
+  for (int i = 0; i < 300 && changed <= 200; i++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!after.load(screen)) continue;
+    changed = 0;
+    for (uint32_t y = 0; y < before.height; y++)
+      for (uint32_t x = 0; x < before.width; x++) changed += before.rgb(x, y) != after.rgb(x, y);
+  }
+  xdotool({"keyup", "Right"});
   EXPECT_GT(changed, 200) << "the game did not react to the arrow key";
   // X loads the shed, a cart mounted from the data pod, and X comes back.
   // A press that lands while a cart is still loading is not seen by it, so
   // each press is repeated (up to a generous deadline) until the picture
   // it asks for shows.
   auto press_until_colour = [&](const char* key, uint32_t colour, int least, screen_dump* into) {
-    for (int attempt = 0; attempt < 5; attempt++) {
+    for (int attempt = 0; attempt < 10; attempt++) {
       press(key, 200);
       for (int i = 0; i < 30; i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -557,8 +554,7 @@ TEST_F(player, RealWindowShowsTheBootAndShutsDownCleanly) {
   EXPECT_TRUE(press_until_colour("x", GRASS, 50000, &game)) << "the garden never came back";
   kill(pid, SIGTERM);  // the system's quit: a clean shutdown
   EXPECT_EQ(wait_for(pid, 20000), 0);
-  kill(server, SIGTERM);
-  wait_for(server, 5000);
+  server.stop();
   std::string log = log_text(home);
   EXPECT_NE(log.find("tarq_items_created: 0"), std::string::npos) << log;
 }

@@ -21,20 +21,13 @@
 
 namespace {
 
-struct run_result {
-  int status;
-  std::string out;
-};
+using tovo_test::run_result;
 
 // Runs the player with -x on the cart with HOME in the given folder.
 run_result run_cart(const std::string& cart, const tovo_test::temp_dir& home) {
   const char* binary = getenv("TOVO_BINARY");
-  pid_t pid = tovo_test::start_process({binary ? binary : TOVO_TEST_BINARY, "-x", cart},
-                                       {"HOME=" + home.path, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, home);
-  if (pid < 0) return {-1, ""};
-  run_result r{tovo_test::wait_for(pid, 60000), ""};
-  tovo_test::read_file(home.file("stdout.txt"), &r.out);
-  return r;
+  return tovo_test::run_to_end({binary ? binary : TOVO_TEST_BINARY, "-x", cart},
+                               {"HOME=" + home.path, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, home);
 }
 
 std::string source_cart(const char* name) {

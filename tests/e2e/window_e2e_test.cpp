@@ -93,25 +93,22 @@ int last_count(const std::string& out) {
 // The player in a window on its own X server, with its own HOME.
 struct window : ::testing::Test {
   tovo_test::temp_dir home, fb;
+  tovo_test::xvfb_server server;
   std::string screen;
-  pid_t server = -1, pid = -1;
+  pid_t pid = -1;
 
   void SetUp() override {
     if (!tovo_test::on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    std::string display = ":" + std::to_string(840 + getpid() % 400);
-    server = tovo_test::start_xvfb(display, fb, &screen);
-    ASSERT_GT(server, 0);
-    display_name = display;
+    ASSERT_TRUE(server.start(fb)) << server.error();
+    display_name = server.display();
+    screen = server.screen();
   }
   void TearDown() override {
     if (pid > 0) {
       kill(pid, SIGTERM);
       EXPECT_EQ(wait_for(pid, 20000), 0);
     }
-    if (server > 0) {
-      kill(server, SIGTERM);
-      wait_for(server, 5000);
-    }
+    server.stop();
   }
   void play(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {env_or("TOVO_BINARY", TOVO_TEST_BINARY)};
@@ -436,7 +433,7 @@ TEST_F(window, CtrlROnTheStoppedScreenRunsTheMendedCart) {
   ASSERT_TRUE(wait_for_text("syntax error", 40)) << err();
   EXPECT_NE(err().find("syntax error line 1 (tab 0)\nfunction _draw()\n"), std::string::npos) << err();
   screen_dump shot;
-  ASSERT_TRUE(wait_for_stopped_bar(10, &shot)) << "the stopped bar never showed";
+  ASSERT_TRUE(wait_for_stopped_bar(30, &shot)) << "the stopped bar never showed";
   EXPECT_LT(shot.count(FOLDER_BLUE), 20000) << "the broken cart drew";
   ASSERT_TRUE(tovo_test::write_file(file, head + "function _draw()\n cls(12)\nend\n"));
   ASSERT_FALSE(focus_window().empty());
@@ -458,7 +455,7 @@ TEST_F(window, CtrlROnTheStoppedScreenRunsTheMendedCart) {
   EXPECT_EQ(reports(), 2) << err();
   EXPECT_NE(err().find("syntax error line 4 (tab 0)\ny=2+\nunexpected symbol near <eof>\n"), std::string::npos)
       << err();
-  EXPECT_TRUE(wait_for_stopped_bar(10, &shot)) << "the stopped bar never showed";
+  EXPECT_TRUE(wait_for_stopped_bar(30, &shot)) << "the stopped bar never showed";
 }
 
 // A cart named without -run is loaded by the boot and not run; ctrl-r on
@@ -482,7 +479,7 @@ TEST_F(window, RunOfAMissingCartStaysOnTheMessageAndEndsWithOne) {
   EXPECT_NE(err().find("could not load " + home.file("missing.kx") + ": there is no such file"), std::string::npos)
       << err();
   screen_dump shot;
-  ASSERT_TRUE(wait_for_stopped_bar(10, &shot)) << "the stopped bar never showed";
+  ASSERT_TRUE(wait_for_stopped_bar(30, &shot)) << "the stopped bar never showed";
   for (int i = 0; i < 30; i++) {  // three seconds: well past the moment the game would start
     ASSERT_TRUE(shot.load(screen));
     ASSERT_LT(shot.count(GRASS), 1000) << "the built-in game started";

@@ -16,26 +16,26 @@
 
 namespace {
 
-using bytes = std::vector<uint8_t>;
+using file_image = std::vector<uint8_t>;
 
-bytes file_bytes(const std::string& path) {
+file_image file_bytes(const std::string& path) {
   std::string s;
   EXPECT_TRUE(tovo_test::read_file(path, &s)) << path;
-  return bytes(s.begin(), s.end());
+  return file_image(s.begin(), s.end());
 }
 
-void put_file(const std::string& path, const bytes& b) {
+void put_file(const std::string& path, const file_image& b) {
   ASSERT_TRUE(tovo_test::write_file(path, std::string(b.begin(), b.end())));
 }
 
-tarq_bitmap* tga_from(const bytes& b) {
+tarq_bitmap* tga_from(const file_image& b) {
   tarq_file* f = tarq_fopen_memory(b.data(), (int32_t)b.size());
   tarq_bitmap* bmp = tarq_load_tga_from_file(f, nullptr);
   tarq_fclose(f);
   return bmp;
 }
 
-tarq_bitmap* bmp_from(const bytes& b) {
+tarq_bitmap* bmp_from(const file_image& b) {
   tarq_file* f = tarq_fopen_memory(b.data(), (int32_t)b.size());
   tarq_bitmap* bmp = tarq_load_bmp_from_file(f);
   tarq_fclose(f);
@@ -43,8 +43,8 @@ tarq_bitmap* bmp_from(const bytes& b) {
 }
 
 // A TGA header for the given type, depth, size, descriptor and colour map.
-bytes tga_header(int type, int depth, int w, int h, int descriptor = 0, int map_len = 0, int map_bits = 0) {
-  bytes b(18, 0);
+file_image tga_header(int type, int depth, int w, int h, int descriptor = 0, int map_len = 0, int map_bits = 0) {
+  file_image b(18, 0);
   b[1] = map_len ? 1 : 0;
   b[2] = (uint8_t)type;
   b[5] = (uint8_t)map_len;
@@ -59,12 +59,12 @@ bytes tga_header(int type, int depth, int w, int h, int descriptor = 0, int map_
   return b;
 }
 
-void put32(bytes& b, size_t at, uint32_t v) {
+void put32(file_image& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; i++) b[at + i] = (uint8_t)(v >> (8 * i));
 }
 
-bytes bmp_header(int32_t w, int32_t h, int bits = 24) {
-  bytes b(54, 0);
+file_image bmp_header(int32_t w, int32_t h, int bits = 24) {
+  file_image b(54, 0);
   b[0] = 'B';
   b[1] = 'M';
   put32(b, 10, 54);
@@ -103,7 +103,7 @@ TEST_F(Images, Tga8BitSavesWithTheVideoPaletteAndLoadsBack) {
   b->rows[1][1] = 4;
   std::string path = dir.file("a.tga");
   ASSERT_EQ(tarq_save_tga(path.c_str(), b), 0);
-  bytes f = file_bytes(path);
+  file_image f = file_bytes(path);
   ASSERT_EQ(f.size(), 18u + 768 + 4);
   EXPECT_EQ(f[1], 1);
   EXPECT_EQ(f[2], 1);
@@ -129,7 +129,7 @@ TEST_F(Images, Tga32BitRoundTrip) {
     for (int x = 0; x < 3; x++) tarq_row32(b, y)[x] = 0x80102030u + (uint32_t)(y * 16 + x);
   std::string path = dir.file("b.tga");
   ASSERT_EQ(tarq_save_tga(path.c_str(), b), 0);
-  bytes f = file_bytes(path);
+  file_image f = file_bytes(path);
   ASSERT_EQ(f.size(), 18u + 4 * 3 * 2);
   EXPECT_EQ(f[1], 0);
   EXPECT_EQ(f[2], 2);
@@ -145,7 +145,7 @@ TEST_F(Images, Tga32BitRoundTrip) {
 }
 
 TEST_F(Images, TgaTopLeftOriginAndImageId) {
-  bytes f = tga_header(2, 32, 1, 2, 0x20);
+  file_image f = tga_header(2, 32, 1, 2, 0x20);
   f[0] = 3;  // image id
   f.insert(f.end(), {'i', 'd', '!'});
   f.insert(f.end(), {1, 0, 0, 0, 2, 0, 0, 0});
@@ -157,7 +157,7 @@ TEST_F(Images, TgaTopLeftOriginAndImageId) {
 }
 
 TEST_F(Images, TgaColourMapsOfOtherSizesAreSkipped) {
-  bytes f = tga_header(1, 8, 1, 1, 0, 2, 32);
+  file_image f = tga_header(1, 8, 1, 1, 0, 2, 32);
   f.insert(f.end(), 8, 0xEE);
   f.push_back(9);
   tarq_bitmap* b = tga_from(f);
@@ -178,20 +178,21 @@ TEST_F(Images, TgaColourMapsOfOtherSizesAreSkipped) {
 
 TEST_F(Images, BadTgaFilesFailAndKeepThePalette) {
   tarq_palette before = *get_tga_palette();
-  bytes good = tga_header(1, 8, 2, 2, 0, 1, 24);
+  file_image good = tga_header(1, 8, 2, 2, 0, 1, 24);
   good.insert(good.end(), {1, 2, 3, 0, 0, 0, 0});
-  bytes truncated_pixels(good.begin(), good.end() - 1);
-  bytes bad_type = good;
+  file_image truncated_pixels(good.begin(), good.end() - 1);
+  file_image bad_type = good;
   bad_type[2] = 10;  // run-length coded
-  bytes bad_depth = good;
+  file_image bad_depth = good;
   bad_depth[16] = 16;
-  bytes zero_width = tga_header(2, 32, 0, 5);
-  bytes huge = tga_header(2, 32, 65535, 65535);
-  bytes id_past_end = tga_header(2, 32, 1, 1);
+  file_image zero_width = tga_header(2, 32, 0, 5);
+  file_image huge = tga_header(2, 32, 65535, 65535);
+  file_image id_past_end = tga_header(2, 32, 1, 1);
   id_past_end[0] = 200;
-  const bytes cases[] = {
-      {}, bytes(good.begin(), good.begin() + 10), truncated_pixels, bad_type, bad_depth, zero_width, huge, id_past_end};
-  for (const bytes& c : cases) EXPECT_EQ(tga_from(c), nullptr) << c.size();
+  const file_image cases[] = {
+      {},         file_image(good.begin(), good.begin() + 10), truncated_pixels, bad_type, bad_depth, zero_width, huge,
+      id_past_end};
+  for (const file_image& c : cases) EXPECT_EQ(tga_from(c), nullptr) << c.size();
   EXPECT_EQ(memcmp(get_tga_palette(), &before, sizeof before), 0);
 
   tarq_bitmap* b = tga_from(good);
@@ -222,7 +223,7 @@ TEST_F(Images, BmpSavesUnpaddedRowsAndLoadsBack) {
   tarq_row32(b, 0)[2] = 0xAA778899u;
   std::string path = dir.file("a.bmp");
   ASSERT_EQ(tarq_save_bmp(path.c_str(), b), 0);
-  bytes f = file_bytes(path);
+  file_image f = file_bytes(path);
   ASSERT_EQ(f.size(), 63u);
   EXPECT_EQ(f[2], 63);
   EXPECT_EQ(f[34], 48);
@@ -251,8 +252,8 @@ TEST_F(Images, BmpSavesUnpaddedRowsAndLoadsBack) {
 }
 
 TEST_F(Images, BmpReadsPaddedRowsTopDownFilesAndFollowsTheDataOffset) {
-  bytes f = bmp_header(1, 2);
-  f.insert(f.end(), {1, 2, 3, 0, 4, 5, 6, 0});  // rows padded to four bytes
+  file_image f = bmp_header(1, 2);
+  f.insert(f.end(), {1, 2, 3, 0, 4, 5, 6, 0});  // rows padded to four file_image
   tarq_bitmap* b = bmp_from(f);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(tarq_row32(b, 1)[0], 0x030201u);
@@ -270,35 +271,35 @@ TEST_F(Images, BmpReadsPaddedRowsTopDownFilesAndFollowsTheDataOffset) {
 }
 
 TEST_F(Images, BadBmpFilesFail) {
-  bytes good = bmp_header(2, 2);
+  file_image good = bmp_header(2, 2);
   good.insert(good.end(), 12, 0x40);
   auto with = [&](size_t at, uint32_t v) {
-    bytes b = good;
+    file_image b = good;
     put32(b, at, v);
     return b;
   };
-  bytes not_bm = good;
+  file_image not_bm = good;
   not_bm[1] = 'X';
-  bytes bits32 = good;
+  file_image bits32 = good;
   bits32[28] = 32;
-  bytes huge = with(18, 0x7FFFFFFF);  // a size whose byte count passes 64 bits
+  file_image huge = with(18, 0x7FFFFFFF);  // a size whose byte count passes 64 bits
   put32(huge, 22, 0x7FFFFFFF);
-  const bytes cases[] = {{},
-                         bytes(good.begin(), good.begin() + 53),
-                         bytes(good.begin(), good.end() - 1),
-                         not_bm,
-                         bits32,
-                         with(30, 1),            // compressed
-                         with(46, 2),            // a colour table
-                         with(18, 0),            // zero width
-                         with(18, 0x80000000u),  // negative width
-                         with(22, 0),            // zero height
-                         with(22, 0x80000000u),
-                         with(10, 20),     // data inside the header
-                         with(10, 1000),   // data past the end
-                         with(18, 40000),  // more rows than the file holds
-                         huge};
-  for (const bytes& c : cases) EXPECT_EQ(bmp_from(c), nullptr) << c.size();
+  const file_image cases[] = {{},
+                              file_image(good.begin(), good.begin() + 53),
+                              file_image(good.begin(), good.end() - 1),
+                              not_bm,
+                              bits32,
+                              with(30, 1),            // compressed
+                              with(46, 2),            // a colour table
+                              with(18, 0),            // zero width
+                              with(18, 0x80000000u),  // negative width
+                              with(22, 0),            // zero height
+                              with(22, 0x80000000u),
+                              with(10, 20),     // data inside the header
+                              with(10, 1000),   // data past the end
+                              with(18, 40000),  // more rows than the file holds
+                              huge};
+  for (const file_image& c : cases) EXPECT_EQ(bmp_from(c), nullptr) << c.size();
   tarq_bitmap* b = bmp_from(good);
   ASSERT_NE(b, nullptr);
   tarq_destroy_bitmap(b);
@@ -312,18 +313,18 @@ TEST_F(Images, LoadersLogAndFindVirtualDiskFiles) {
   tarq_state.log_file = log;
   std::string missing = dir.file("none.tga");
   EXPECT_EQ(tarq_load_image(missing.c_str()), nullptr);
-  bytes bad = tga_header(3, 8, 1, 1);
+  file_image bad = tga_header(3, 8, 1, 1);
   put_file(dir.file("bad.tga"), bad);
   EXPECT_EQ(tarq_load_tga(dir.file("bad.tga").c_str()), nullptr);
   tarq_state.log_file = old_log;
   fclose(log);
-  bytes text = file_bytes(log_path);
+  file_image text = file_bytes(log_path);
   std::string s(text.begin(), text.end());
   EXPECT_NE(s.find("tarq_load_bmp " + missing + " not found\n"), std::string::npos) << s;
   EXPECT_NE(s.find("tarq_load_tga " + missing + " not found\n"), std::string::npos) << s;
   EXPECT_NE(s.find("bad.tga [3 0]failed\n"), std::string::npos) << s;
 
-  bytes tga = tga_header(2, 32, 1, 1);
+  file_image tga = tga_header(2, 32, 1, 1);
   tga.insert(tga.end(), {1, 2, 3, 4});
   tarq_file* v = tarq_fopen_vdisk("h22_image.tga", "wb");
   ASSERT_NE(v, nullptr);

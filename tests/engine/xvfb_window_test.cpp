@@ -1,12 +1,9 @@
-// A real window on an X server: the test starts itself again under xvfb-run
-// with the server's screen in a file (Xvfb's -fbdir), presents a pattern,
-// and reads the screen back from that file.
+// A real window on an X server: the test starts an X server of its own with
+// the screen in a file (Xvfb's -fbdir), starts itself again on it, presents
+// a pattern, and reads the screen back from that file.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -20,8 +17,6 @@
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb.h"
-
-extern char** environ;
 
 namespace {
 
@@ -96,47 +91,25 @@ void present_and_check(const std::string& dir) {
 
 TEST(XvfbWindow, PresentsAPatternInARealWindow) {
   if (const char* dir = getenv(CHILD_ENV)) return present_and_check(dir);
-  if (!on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
 
   tovo_test::temp_dir dir;
+  tovo_test::xvfb_server server;
+  ASSERT_TRUE(server.start(dir, "640x480x24")) << server.error();
   char self[1024];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
   ASSERT_GT(n, 0);
   self[n] = 0;
-  const std::string server = "-screen 0 640x480x24 -nolisten tcp -fbdir " + dir.path;
-  const std::string filter = "--gtest_filter=XvfbWindow.PresentsAPatternInARealWindow";
-  std::vector<std::string> args = {"timeout", "120", "xvfb-run", "-a", "-s", server, self, filter};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e; e++) {
-    const std::string v = *e;
-    if (v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("ASAN_OPTIONS=", 0) == 0 || v.rfind("DISPLAY=", 0) == 0)
-      continue;
-    env_text.push_back(v);
-  }
-  env_text.push_back(std::string(CHILD_ENV) + "=" + dir.path);
-  env_text.push_back("SDL_VIDEODRIVER=x11");
-  env_text.push_back("ASAN_OPTIONS=detect_leaks=0");  // the X libraries keep some memory to the end
-  std::vector<char*> envp;
-  for (auto& v : env_text) envp.push_back(v.data());
-  envp.push_back(nullptr);
-
-  const std::string log = dir.file("child.txt");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawnp(&pid, "timeout", &actions, nullptr, argv.data(), envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  // This test again, in a process of its own on the server (the X libraries
+  // keep some memory to the end: no leak check there).
+  const pid_t child = tovo_test::start_process({self, "--gtest_filter=XvfbWindow.PresentsAPatternInARealWindow"},
+                                               {std::string(CHILD_ENV) + "=" + dir.path, "DISPLAY=" + server.display(),
+                                                "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"},
+                                               dir);
+  ASSERT_GT(child, 0);
+  const int status = tovo_test::wait_for(child, 120000);
   std::string output;
-  tovo_test::read_file(log, &output);
-  ASSERT_TRUE(WIFEXITED(status)) << output;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+  tovo_test::read_file(dir.file("stdout.txt"), &output);
+  EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }

@@ -1,9 +1,9 @@
 #pragma once
-// Carts for the format tests: one with every section in use, and a check
-// that two carts hold the same data.
+// Carts for the format tests: one with every section in use, a check that
+// two carts hold the same data, and an owner that destroys a cart.
 #include <string>
 
-struct tovo_cart;
+#include "console/machine/cart.h"
 
 namespace tovo_test {
 
@@ -18,5 +18,16 @@ void expect_same_cart(const tovo_cart* a, const tovo_cart* b);
 
 // The cart's ROM bytes 0x0000-0x42ff as the memory map shows them.
 std::string rom_bytes(tovo_cart* cart);
+
+// Owns a cart and destroys it at the end of its scope.
+struct cart_ptr {
+  tovo_cart* cart;
+  explicit cart_ptr(tovo_cart* c) : cart(c) {}
+  ~cart_ptr() { tarq_destroy_tovo_cart(cart); }
+  cart_ptr(const cart_ptr&) = delete;
+  cart_ptr& operator=(const cart_ptr&) = delete;
+  tovo_cart* operator->() const { return cart; }
+  tovo_cart* get() const { return cart; }
+};
 
 }  // namespace tovo_test

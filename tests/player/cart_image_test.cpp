@@ -29,13 +29,7 @@
 
 namespace {
 
-struct cart_ptr {
-  tovo_cart* cart;
-  explicit cart_ptr(tovo_cart* c) : cart(c) {}
-  ~cart_ptr() { tarq_destroy_tovo_cart(cart); }
-  tovo_cart* operator->() const { return cart; }
-  tovo_cart* get() const { return cart; }
-};
+using tovo_test::cart_ptr;
 
 // Gives the 32 console colours distinct values, so labels map back exactly.
 struct console_palette {

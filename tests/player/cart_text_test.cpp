@@ -37,13 +37,7 @@ tovo_cart* read_text(const std::string& text, int headerless = 0) {
 
 const std::string HEAD = "tovo cartridge // tovo.invalid\nversion 34\n";
 
-struct cart_ptr {
-  tovo_cart* cart;
-  explicit cart_ptr(tovo_cart* c) : cart(c) {}
-  ~cart_ptr() { tarq_destroy_tovo_cart(cart); }
-  tovo_cart* operator->() const { return cart; }
-  tovo_cart* get() const { return cart; }
-};
+using tovo_test::cart_ptr;
 
 TEST(TextCart, ANewCartIsWrittenAsTheHeaderAlone) {
   cart_ptr cart(tarq_create_tovo_cart());

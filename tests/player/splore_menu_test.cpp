@@ -161,7 +161,7 @@ TEST_F(splore_menu_test, LocalCartsRunOrSayTheyCannotLoad) {
 }
 
 // A list page with `cells` carts.
-void write_page(const std::string& path, int cells) {
+void write_menu_page(const std::string& path, int cells) {
   tarq_bitmap* page = tarq_create_bitmap(1024, 544, 32);
   memset(page->pixels, 0, 1024 * 544 * 4);
   for (int c = 0; c < cells; c++) {
@@ -179,7 +179,7 @@ TEST_F(splore_menu_test, ListPagesAndSearchesComeFromTheServer) {
   if (!tovo_test::on_path("python3") || !tovo_test::on_path("wget")) GTEST_SKIP() << "needs python3 and wget";
   tovo_test::temp_dir served;
   mkdir((served.path + "/bbs").c_str(), 0755);
-  write_page(served.path + "/bbs/cpost_lister3.php", 32);
+  write_menu_page(served.path + "/bbs/cpost_lister3.php", 32);
   tovo_test::http_server server(served.path);
   ASSERT_TRUE(server.up());
   splore_set_bbs_base(server.base().c_str());

@@ -12,10 +12,11 @@
 #include "script/vm/cpu.h"
 #include "tests/script/console_double.h"
 #include "tests/script/runtime_fixture.h"
+#include "tests/support/fixed_one.h"
 
 namespace {
 
-constexpr lua_Number ONE = 0x10000;
+using tovo_test::ONE;
 
 struct Numeral {
   std::string text;

@@ -6,10 +6,11 @@
 
 #include "script/value/number.h"
 #include "tests/script/runtime_fixture.h"
+#include "tests/support/fixed_one.h"
 
 namespace {
 
-constexpr lua_Number ONE = 0x10000;
+using tovo_test::ONE;
 
 class TableTest : public RuntimeTest {};
 

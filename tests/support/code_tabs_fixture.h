@@ -1,6 +1,6 @@
 #pragma once
 // Code tabs for tests of line mapping: tabs of given line counts (each tab
-// holds that many newlines), and clearing them.
+// holds that many newlines).
 #include <initializer_list>
 #include <string>
 
@@ -10,7 +10,7 @@
 
 namespace tovo_test {
 
-inline void set_tab_lines(std::initializer_list<int> newlines) {
+inline void set_code_tab_lines(std::initializer_list<int> newlines) {
   clear_code_tabs();
   int i = 0;
   for (int n : newlines) {
@@ -19,7 +19,5 @@ inline void set_tab_lines(std::initializer_list<int> newlines) {
     std::snprintf(code_tab(i++), TOVO_CODE_SIZE, "%s", text.c_str());
   }
 }
-
-inline void clear_tabs() { set_tab_lines({}); }
 
 }  // namespace tovo_test

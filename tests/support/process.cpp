@@ -95,6 +95,17 @@ int wait_for(pid_t pid, int ms) {
   return -1;
 }
 
+run_result run_to_end(const std::vector<std::string>& args, const std::vector<std::string>& env, const temp_dir& dir,
+                      int ms) {
+  run_result r;
+  pid_t pid = start_process(args, env, dir);
+  if (pid < 0) return r;
+  r.status = wait_for(pid, ms);
+  read_file(dir.file("stdout.txt"), &r.out);
+  read_file(dir.file("stderr.txt"), &r.err);
+  return r;
+}
+
 bool on_path(const std::string& program) {
   const char* path = getenv("PATH");
   std::string dirs = path ? path : "";

@@ -20,6 +20,19 @@ pid_t start_process(const std::vector<std::string>& args, const std::vector<std:
 // it), or -1 after killing it.
 int wait_for(pid_t pid, int ms);
 
+// How a program run to its end went: its exit status as wait_for gives it
+// (-1 when it could not start or was killed), and what it wrote to standard
+// output and standard error.
+struct run_result {
+  int status = -1;
+  std::string out, err;
+};
+
+// Starts the program as start_process does, waits up to ms for it and reads
+// what it wrote.
+run_result run_to_end(const std::vector<std::string>& args, const std::vector<std::string>& env, const temp_dir& dir,
+                      int ms = 60000);
+
 // Whether an executable of this name is in one of PATH's folders.
 bool on_path(const std::string& program);
 

@@ -1,5 +1,17 @@
 #include "tests/support/xvfb.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
 #include "tests/support/process.h"
 
 namespace tovo_test {
@@ -34,14 +46,101 @@ int screen_dump::count(uint32_t colour) const {
   return n;
 }
 
-pid_t start_xvfb(const std::string& display, const temp_dir& fb, std::string* screen) {
-  pid_t server =
-      start_process({"Xvfb", display, "-screen", "0", "800x600x24", "-fbdir", fb.path, "-nolisten", "tcp"}, {}, fb);
-  *screen = fb.file("Xvfb_screen0");
-  if (server < 0) return server;
-  for (int i = 0; i < 300 && !file_exists(*screen); i++) sleep_ms(10);
-  sleep_ms(300);
-  return server;
+namespace {
+
+// The descriptor on which the server writes its display number.
+constexpr int DISPLAY_FD = 9;
+
+int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+bool xvfb_server::start(const temp_dir& fb, const std::string& screen_size, int deadline_ms) {
+  stop();
+  error_.clear();
+  display_.clear();
+  screen_ = fb.file("Xvfb_screen0");
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    error_ = std::string("no pipe for Xvfb's display number: ") + strerror(errno);
+    return false;
+  }
+  // The write end goes to the server as DISPLAY_FD: moved above it first,
+  // so that dup2 makes a new descriptor (one without close-on-exec).
+  const int to_server = fcntl(fds[1], F_DUPFD_CLOEXEC, DISPLAY_FD + 1);
+  close(fds[1]);
+  const int from_server = fds[0];
+  if (to_server < 0) {
+    close(from_server);
+    error_ = std::string("no descriptor for Xvfb's display number: ") + strerror(errno);
+    return false;
+  }
+  const std::string log = fb.file("xvfb_log.txt");
+  std::vector<std::string> args = {
+      "Xvfb",      "-displayfd", std::to_string(DISPLAY_FD), "-screen", "0", screen_size, "-fbdir", fb.path,
+      "-nolisten", "tcp"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_adddup2(&actions, to_server, DISPLAY_FD);
+  const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(to_server);
+  if (spawned != 0) {
+    pid_ = -1;
+    close(from_server);
+    error_ = std::string("Xvfb could not be started: ") + strerror(spawned);
+    return false;
+  }
+  // The server writes its display number and a line end once it accepts
+  // connections; the pipe ends early if the server does.
+  std::string number;
+  const int64_t deadline = now_ms() + deadline_ms;
+  bool ended = false, timed_out = false;
+  while (number.find('\n') == std::string::npos && !ended && !timed_out) {
+    const int64_t left = deadline - now_ms();
+    if (left <= 0) {
+      timed_out = true;
+      break;
+    }
+    pollfd p = {from_server, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 1000)));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    char buffer[32];
+    const ssize_t got = read(from_server, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) ended = true;
+    else number.append(buffer, static_cast<size_t>(got));
+  }
+  close(from_server);
+  const size_t end = number.find('\n');
+  if (end != std::string::npos && end > 0 && number.find_first_not_of("0123456789") == end) {
+    display_ = ":" + number.substr(0, end);
+    return true;
+  }
+  std::string printed;
+  read_file(log, &printed);
+  error_ = timed_out ? "Xvfb was not ready within " + std::to_string(deadline_ms / 1000) + " s"
+                     : "Xvfb ended before it was ready (it wrote \"" + number + "\" as its display)";
+  error_ += "; it printed:\n" + printed;
+  stop();
+  return false;
+}
+
+void xvfb_server::stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  if (wait_for(pid_, 10000) < 0) error_ += "\nXvfb did not end on SIGTERM and was killed";
+  pid_ = -1;
 }
 
 }  // namespace tovo_test

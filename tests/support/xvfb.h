@@ -25,8 +25,30 @@ struct screen_dump {
   uint32_t be32(size_t at) const;
 };
 
-// Starts Xvfb on display (an 800x600 screen kept in fb) and waits for its
-// screen file to appear; the server's pid (or -1). *screen gets the file's path.
-pid_t start_xvfb(const std::string& display, const temp_dir& fb, std::string* screen);
+// An X server of a test's own (Xvfb, an 800x600 screen kept in a file in
+// the folder given to start). The server picks a free display itself and
+// reports it only once it accepts connections (-displayfd), so two tests
+// never share a display and no client connects too early. stop(), or the
+// end of the object, ends the server.
+class xvfb_server {
+ public:
+  xvfb_server() = default;
+  xvfb_server(const xvfb_server&) = delete;
+  xvfb_server& operator=(const xvfb_server&) = delete;
+  ~xvfb_server() { stop(); }
+
+  // Starts the server and waits up to deadline_ms for it to be ready. On
+  // failure error() says why, with what the server printed.
+  bool start(const temp_dir& fb, const std::string& screen_size = "800x600x24", int deadline_ms = 60000);
+  void stop();
+
+  const std::string& display() const { return display_; }  // ":N"
+  const std::string& screen() const { return screen_; }    // the screen file
+  const std::string& error() const { return error_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_, screen_, error_;
+};
 
 }  // namespace tovo_test
