@@ -9,6 +9,7 @@
 #include "console/machine/machine_record.h"
 #include "console/machine/pstate.h"
 #include "console/print/console_print.h"
+#include "console/run/cart_command.h"
 #include "console/run/shell_port.h"
 
 namespace {
@@ -147,8 +148,9 @@ void print_settings() {
 
 const char* tovo_config_args(const char* text, int is_prompt_line) {
   if (std::strncmp(text, "config", 6) != 0 || static_cast<unsigned char>(text[6]) > ' ') return nullptr;
-  if (!is_prompt_line && text[6] != 0) return nullptr;
-  return text[6] ? text + 7 : text + 6;
+  if (text[6] == 0) return text + 6;
+  if (!is_prompt_line && tovo_statement_goes_on(text + 6)) return nullptr;
+  return text + 7;
 }
 
 void run_config(const char* args) {

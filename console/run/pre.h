@@ -20,3 +20,7 @@ constexpr int32_t TOVO_PRE_SEGMENT_TOKENS = 16384;
 // Returns 0 when done; 1 when the rewritten text would not fit, refused with
 // "program too large" (out is then emptied, never cut short).
 int tovo_preprocess(const char* in, char* out, int32_t out_size, tovo_text_result* result);
+
+// True when text begins with the operator of a compound assignment ("+=",
+// "..=", ">>>=" and the others the preprocessor rewrites).
+bool tovo_starts_compound_assignment(const char* text);

@@ -1,6 +1,7 @@
 // Compound assignments: "lhs op= rhs" becomes "lhs = lhs op (rhs)".
 #include <cstring>
 
+#include "console/run/pre.h"
 #include "console/run/pre_line.h"
 #include "console/run/token.h"
 
@@ -201,4 +202,10 @@ bool tovo_pre_rewrite_compound(tovo_pre_line* line) {
     }
   }
   return true;
+}
+
+bool tovo_starts_compound_assignment(const char* text) {
+  for (const char* op : compound_ops)
+    if (std::strncmp(text, op, std::strlen(op)) == 0) return true;
+  return false;
 }

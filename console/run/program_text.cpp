@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/run/cart_command.h"
 #include "script/api/auxlib.h"
 
 const char TOVO_PROGRAM_HEADER[] = "-- tovo header";
@@ -218,17 +219,38 @@ bool append(char* out, int32_t out_size, int32_t* used, const char* text) {
   return true;
 }
 
+// "<prefix> word(\"arg\")" into out (cut to out_size bytes). The argument is
+// text without the blanks and line ends that close it, written so that the
+// string holds every byte of it: a quote, a backslash or a line end in a
+// name does not make the program fail to compile.
+void write_call_with_text(const char* prefix, const char* word, const char* text, char* out, int32_t out_size) {
+  size_t n = std::strlen(text);
+  while (n > 0 && std::strchr(" \t\r\n\v\f", text[n - 1])) n--;
+  std::string call = std::string(prefix) + " " + word + "(\"";
+  for (size_t i = 0; i < n; i++) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      call += '\\';
+      call += static_cast<char>(c);
+    } else if (c == '\n') {
+      call += "\\n";
+    } else if (c < ' ' || c == 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\%03d", c);
+      call += escaped;
+    } else {
+      call += static_cast<char>(c);
+    }
+  }
+  call += "\")";
+  std::snprintf(out, static_cast<size_t>(out_size), "%s", call.c_str());
+}
+
 }  // namespace
 
 const char* tovo_prelude() { return prelude_text; }
 const char* tovo_glyph_defaults() { return glyph_defaults_text; }
 const char* tovo_alias_line() { return alias_line_text; }
-
-bool tovo_is_short_word(const char* text) {
-  for (const char* word : short_words)
-    if (std::strcmp(text, word) == 0) return true;
-  return false;
-}
 
 int tovo_short_command(const char* text, int is_prompt_line, const char* prefix, char* out, int32_t out_size) {
   int found = 0;
@@ -238,8 +260,9 @@ int tovo_short_command(const char* text, int is_prompt_line, const char* prefix,
     if (std::strcmp(text, word) == 0) {
       std::snprintf(out, static_cast<size_t>(out_size), "%s %s()", prefix, word);
       found = 1;
-    } else if (text_len >= n + 2 && std::strncmp(text, word, n) == 0 && text[n] == ' ' && text[n + 1] != '"') {
-      std::snprintf(out, static_cast<size_t>(out_size), "%s %s(\"%s\")", prefix, word, text + n + 1);
+    } else if (text_len >= n + 2 && std::strncmp(text, word, n) == 0 && text[n] == ' ' && text[n + 1] != '"' &&
+               (is_prompt_line || !tovo_statement_goes_on(text + n))) {
+      write_call_with_text(prefix, word, text + n + 1, out, out_size);
       found = 1;
     }
   }
@@ -259,11 +282,10 @@ int tovo_assemble_program(const char* code, int is_prompt_line, int global_api, 
   if (ok && cart_lid && (std::strcmp(cart_lid, "19488") == 0 || std::strcmp(cart_lid, "10388") == 0))
     ok = append(out, out_size, &used, " nd=0 ");
   if (ok) {
-    // A short command stands for a call to it. A cart's code is rewritten
-    // only when it is the bare word: "cd = 1" stays an assignment.
+    // A short command stands for a call to it; "cd = 1" in a cart stays an
+    // assignment.
     int32_t command_size = out_size - used;
-    bool command = is_prompt_line || tovo_is_short_word(code);
-    if (command && tovo_short_command(code, is_prompt_line, "", out + used, command_size)) {
+    if (tovo_short_command(code, is_prompt_line, "", out + used, command_size)) {
       size_t n = std::strlen(out + used);
       ok = n + 1 < static_cast<size_t>(command_size);
       used += static_cast<int32_t>(n);

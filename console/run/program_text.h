@@ -19,7 +19,7 @@ extern const char TOVO_PROMPT_EPILOGUE[];  // "\n _end_of_program = 1 \n"
 // Assembles a program into out (out_size bytes, zero-filled first) from the
 // preprocessed code: prelude, glyph defaults, the alias line unless
 // global_api, ";\n", " nd=0 " for the two cart ids that need it, the code (on
-// a prompt line a short command stands for a call to it) and the epilogue
+// a short command stands for a call to it) and the epilogue
 // (for a prompt line the prompt epilogue). Returns 0, or 1 when it does not fit (out is then
 // emptied).
 int tovo_assemble_program(const char* code, int is_prompt_line, int global_api, const char* cart_lid, char* out,
@@ -34,9 +34,8 @@ int tovo_assemble_program(const char* code, int is_prompt_line, int global_api, 
 int tovo_compile_program(lua_State* L, const char* text);
 
 // The short-command call that stands for a whole text, written after prefix
-// into out: "run" -> "<prefix> run()", "load x" -> "<prefix> load(\"x\")"; for a
-// prompt line also "s" -> "splore()". Returns 1 when the text is such a
-// command, else 0 (out untouched).
+// into out (cut to out_size bytes): "run" -> "<prefix> run()", "load x" ->
+// "<prefix> load(\"x\")"; for a prompt line also "s" -> "splore()". A cart's
+// code that could be a statement ("cd = 1") is no command. Returns 1 when
+// the text is such a command, else 0 (out untouched).
 int tovo_short_command(const char* text, int is_prompt_line, const char* prefix, char* out, int32_t out_size);
-// True when the text is exactly one of the short-command words.
-bool tovo_is_short_word(const char* text);

@@ -128,8 +128,9 @@ TEST_F(ConfigTest, SettingsGoThroughTheShellHooks) {
 }
 
 // A prompt line is a config command when it is the word and a blank or the
-// end; a cart's code only when it is the bare word, as the short commands
-// are, so that a cart beginning "config = ..." is never swallowed.
+// end. A cart's code is one too, unless it can still be read as a statement
+// that begins with the name config: past the blanks and line ends after the
+// word comes = , . [ : ( { a quote, a comment or a compound assignment.
 TEST(ConfigArgs, OnlyTheWordAndABlankOrTheEnd) {
   const struct {
     const char* text;
@@ -144,19 +145,54 @@ TEST(ConfigArgs, OnlyTheWordAndABlankOrTheEnd) {
       {"conf", 1, nullptr},
       {"", 1, nullptr},
       {" config", 1, nullptr},
+      {"config = {a=1}", 1, "= {a=1}"},  // a prompt line is always the command
+      // A cart's code that no statement can be: the command.
       {"config", 0, ""},
-      {"config volume 9", 0, nullptr},
+      {"config volume 1000", 0, "volume 1000"},
+      {"config volume 9", 0, "volume 9"},
+      {"config theme blue -- my theme", 0, "theme blue -- my theme"},
+      {"config\tgif_len 5", 0, "gif_len 5"},
+      {"config\n", 0, ""},
+      {"config\r\n", 0, "\n"},
+      {"config \n", 0, "\n"},
+      {"config\nvolume 9", 0, "volume 9"},
+      {"config  volume 9", 0, " volume 9"},
+      {"config - 1", 0, "- 1"},
+      {"config ! x", 0, "! x"},
+      {"config 5", 0, "5"},
+      // A cart's code that goes on as a statement: the cart's own.
       {"config = {a=1}", 0, nullptr},
-      {"config\n", 0, nullptr},
+      {"config\n= {a=1}", 0, nullptr},
+      {"config\r\n= {a=1}", 0, nullptr},
+      {"config \t\r\n \v\f= 1", 0, nullptr},
+      {"config\t, y = 1, 2", 0, nullptr},
+      {"config .x = 1", 0, nullptr},
+      {"config\n.x = 1", 0, nullptr},
+      {"config [1] = 2", 0, nullptr},
+      {"config [[x]]", 0, nullptr},
+      {"config :m()", 0, nullptr},
+      {"config (1)", 0, nullptr},
+      {"config\n(f)()", 0, nullptr},
+      {"config {a=1}", 0, nullptr},
+      {"config \"x\"", 0, nullptr},
+      {"config 'x'", 0, nullptr},
+      {"config -- note\n= 1", 0, nullptr},
+      {"config --[[note]] = 1", 0, nullptr},
+      {"config += 1", 0, nullptr},
+      {"config -= 1", 0, nullptr},
+      {"config ..= \"x\"", 0, nullptr},
+      {"config >>>= 1", 0, nullptr},
+      {"config ^^= 1", 0, nullptr},
+      {"config \\= 2", 0, nullptr},
+      // Only the word itself: a longer name is never the command.
+      {"configure volume 1", 0, nullptr},
+      {"config_x = 1", 0, nullptr},
+      {"config=1", 0, nullptr},
   };
   for (const auto& c : cases) {
     const char* args = tovo_config_args(c.text, c.prompt);
-    if (!c.args) {
-      EXPECT_EQ(args, nullptr) << c.text << " " << c.prompt;
-    } else {
-      ASSERT_NE(args, nullptr) << c.text << " " << c.prompt;
-      EXPECT_STREQ(args, c.args) << c.text << " " << c.prompt;
-    }
+    if (!c.args) EXPECT_EQ(args, nullptr) << c.text << " " << c.prompt;
+    else EXPECT_STREQ(args ? args : "(none)", c.args) << c.text << " " << c.prompt;
   }
 }
 
@@ -175,6 +211,37 @@ TEST_F(ConfigTest, ACartThatBeginsWithTheWordConfigRunsAsWritten) {
   tick(3);
   EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("config [setting]\n", 0), 0u);
   EXPECT_STREQ(tovo_error_log(), "");
+}
+
+// A cart whose code is the command runs it and prints what it prints; a
+// cart that begins with the word but reads on as a statement runs as code.
+TEST_F(ConfigTest, ACartIsTheCommandOnlyWhenItCannotBeAStatement) {
+  const struct {
+    const char* code;
+    const char* out;
+    int32_t volume;  // what the cart leaves the volume at
+  } cases[] = {
+      {"config volume 1000", "set volume: 256\n", 256},
+      {"config volume 2", "set volume: 8\n", 8},
+      {"config\tvolume 100\n", "set volume: 100\n", 100},
+      {"config volume", "config volume [val]\nval: 8 quiet .. 256 loud\ncurrent volume: 64\n", 64},
+      {"config gif_len 500", "set gif_len: 120\n", 64},
+      {"config = {volume=3}\nprinth(config.volume)", "3\n", 64},
+      {"config , y = 1, 2\nprinth(config..y)", "12\n", 64},
+      {"config\n= 5 printh(config)", "5\n", 64},
+      {"config -- not the command\n= 7 printh(config)", "7\n", 64},
+      {"config {1}",
+       "runtime error line 1 tab 0\nconfig {1}\nattempt to call global 'config' (a nil value)\nat line 1 (tab 0)\n",
+       64},
+  };
+  for (const auto& c : cases) {
+    tovo_shell().set_setting("volume", 64);
+    testing::internal::CaptureStdout();
+    start(c.code);
+    tick(3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out) << c.code;
+    EXPECT_EQ(tovo_shell().get_setting("volume"), c.volume) << c.code;
+  }
 }
 
 }  // namespace

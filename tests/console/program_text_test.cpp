@@ -56,6 +56,9 @@ TEST(ProgramText, CartIdsAndPromptLines) {
   EXPECT_EQ(line.substr(line.size() - std::string(TOVO_PROMPT_EPILOGUE).size()), TOVO_PROMPT_EPILOGUE);
 }
 
+// A short command stands for a call to it: the bare word, or the word, a
+// blank and an argument. A cart's code is one only when it cannot be read as
+// a statement that begins with that name.
 TEST(ProgramText, ShortCommands) {
   struct command_case {
     const char* text;
@@ -63,27 +66,75 @@ TEST(ProgramText, ShortCommands) {
     const char* call;  // null: not a command
   } cases[] = {
       {"run", 0, " run()"},
-      {"load game.kx", 0, " load(\"game.kx\")"},
-      {"load \"game.kx\"", 0, nullptr},
-      {"loadx", 0, nullptr},
       {"ls", 1, " ls()"},
       {"s", 1, " splore()"},
       {"s", 0, nullptr},
+      {"loadx", 0, nullptr},
+      {"load \"game.kx\"", 0, nullptr},
+      {"load \"game.kx\"", 1, nullptr},
+      {"cd = 1", 1, " cd(\"= 1\")"},  // a prompt line is always the command
+      // A cart's code that no statement can be: the command.
+      {"load game.kx", 0, " load(\"game.kx\")"},
+      {"load othercart", 0, " load(\"othercart\")"},
       {"cd a b", 0, " cd(\"a b\")"},
+      {"mkdir made", 0, " mkdir(\"made\")"},
+      {"install_demos now", 0, " install_demos(\"now\")"},
+      {"run 5", 0, " run(\"5\")"},
+      {"cd  sub", 0, " cd(\" sub\")"},
+      {"load othercart\n", 0, " load(\"othercart\")"},  // the line's end is no part of the name
+      {"load othercart \r\n\t", 0, " load(\"othercart\")"},
+      {"cd a\\b", 0, " cd(\"a\\\\b\")"},
+      {"load my\"cart", 0, " load(\"my\\\"cart\")"},
+      {"load a\nb", 0, " load(\"a\\nb\")"},
+      {"load \x8b\x91", 0, " load(\"\x8b\x91\")"},
+      // A cart's code that goes on as a statement: the cart's own.
+      {"run = 5", 0, nullptr},
+      {"cd = 1", 0, nullptr},
+      {"load , x = 1, 2", 0, nullptr},
+      {"help .x = 1", 0, nullptr},
+      {"reset [1] = 2", 0, nullptr},
+      {"ls [[x]]", 0, nullptr},
+      {"info :m()", 0, nullptr},
+      {"cls (0)", 0, nullptr},
+      {"cls {}", 0, nullptr},
+      {"load 'x'", 0, nullptr},
+      {"load  \"x\"", 0, nullptr},
+      {"run \t\n= 5", 0, nullptr},
+      {"run \r\n(f)()", 0, nullptr},
+      {"run  = run + (1) ", 0, nullptr},  // "run += 1" as the preprocessor leaves it
+      {"run -- note\n= 5", 0, nullptr},
+      {"run \n", 0, " run(\"\")"},
+      // Only the word itself.
+      {"runner x", 0, nullptr},
+      {"run\tx", 0, nullptr},
+      {"run\nx", 0, nullptr},
+      {"run ", 0, nullptr},
   };
   for (const command_case& c : cases) {
     char out[256] = "untouched";
     int found = tovo_short_command(c.text, c.prompt, "P", out, sizeof out);
-    EXPECT_EQ(found, c.call != nullptr) << c.text;
-    if (c.call) EXPECT_EQ(std::string(out), std::string("P") + c.call) << c.text;
-    else EXPECT_STREQ(out, "untouched");
+    EXPECT_EQ(found, c.call != nullptr) << c.text << " " << c.prompt;
+    if (c.call) EXPECT_EQ(std::string(out), std::string("P") + c.call) << c.text << " " << c.prompt;
+    else EXPECT_STREQ(out, "untouched") << c.text << " " << c.prompt;
   }
-  // A cart whose code is the bare word is rewritten as a prompt line is; a
-  // cart's longer text that begins with a word stays as written.
+  // The call stands in the program in place of the code.
   EXPECT_NE(assemble("run", 1).find(";\n run()\n _end_of_program"), std::string::npos);
   EXPECT_NE(assemble("help", 0).find(";\n help()\n_end_of_program"), std::string::npos);
+  EXPECT_NE(assemble("load othercart", 0).find(";\n load(\"othercart\")\n_end_of_program"), std::string::npos);
   EXPECT_NE(assemble("cd = 1", 0).find(";\ncd = 1\n_end_of_program"), std::string::npos);
   EXPECT_NE(assemble("cd = 1", 1).find(" cd(\"= 1\")"), std::string::npos);
+}
+
+// A call that outgrows the program's room, as an argument does whose every
+// byte is written as two, is refused whole, never cut short.
+TEST(ProgramText, ShortCommandThatDoesNotFitIsRefused) {
+  static char program[TOVO_PROGRAM_SIZE];
+  std::string code = "cd " + std::string(TOVO_PROGRAM_SIZE * 3 / 4, '\\');
+  EXPECT_EQ(tovo_assemble_program(code.c_str(), 0, 0, "", program, TOVO_PROGRAM_SIZE), 1);
+  EXPECT_EQ(program[0], 0);
+  code.resize(code.size() / 2);
+  EXPECT_EQ(tovo_assemble_program(code.c_str(), 0, 0, "", program, TOVO_PROGRAM_SIZE), 0);
+  EXPECT_NE(std::string(program).find(" cd(\"\\\\\\\\"), std::string::npos);
 }
 
 TEST(ProgramText, OversizedProgramIsRefusedWhole) {

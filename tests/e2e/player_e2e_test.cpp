@@ -348,6 +348,71 @@ TEST_F(player, CartThatBeginsWithConfigRunsAsWritten) {
   EXPECT_EQ(cart_output(r), "config.volume 3\n") << r.out;
 }
 
+// A cart whose code is a command and nothing a statement could be runs the
+// command: the config command prints what it set and keeps it, and a short
+// command with an argument is called with it.
+TEST_F(player, CartThatIsACommandWithAnArgumentRunsIt) {
+  const struct {
+    const char* cart;
+    const char* out;
+  } cases[] = {
+      {"command_config_volume.kx", "set volume: 256\n"},
+      {"command_config_gif_len.kx", "set gif_len: 120\n"},
+      {"command_mkdir.kx", ""},
+      {"command_load_missing.kx", ""},
+  };
+  for (const auto& c : cases) {
+    tovo_test::temp_dir home;
+    run_result r = run_headless(binary, {"-x", cart(c.cart)}, home);
+    EXPECT_EQ(r.status, 0) << c.cart << "\n" << r.out << r.err;
+    EXPECT_EQ(cart_output(r), c.out) << c.cart;
+    std::string config;
+    tovo_test::read_file(home.path + "/.halvorn/tovo/config.txt", &config);
+    if (std::string(c.cart) == "command_config_volume.kx") {
+      EXPECT_NE(config.find("\nvolume 256\n"), std::string::npos) << config;
+    }
+    if (std::string(c.cart) == "command_mkdir.kx") {
+      struct stat st;
+      EXPECT_EQ(::stat((home.path + "/.halvorn/tovo/carts/made_by_cart").c_str(), &st), 0);
+      EXPECT_TRUE(S_ISDIR(st.st_mode));
+    }
+  }
+}
+
+// A cart that begins with a command word but reads on as a statement runs
+// as code, whatever follows the word and its blank (or its line end): an
+// assignment, a list of targets, a field, a long string, a method, a call
+// with brackets, a table or a quoted string, a comment or a compound
+// assignment. A longer word is no command either.
+TEST_F(player, CartThatBeginsWithACommandWordButIsAStatementRunsAsCode) {
+  const struct {
+    const char* cart;
+    int status;
+    const char* out;  // what the cart's output begins with
+  } cases[] = {
+      {"config_table.kx", 0, "config.volume 3\n"},
+      {"statement_comma.kx", 0, "1,2\n"},
+      {"statement_field.kx", 3, "runtime error line 2 tab 0\n.x = 1\nattempt to index global 'config' (a nil value)\n"},
+      {"statement_long_string.kx", 0, "ls ran as code\n"},
+      {"statement_method.kx", 3, "runtime error line 1 tab 0\nhelp :x()\nattempt to index global 'help'"},
+      {"statement_call.kx", 0, "cls ran as code\n"},
+      {"statement_table_call.kx", 0, "cls ran as code\n"},
+      {"statement_quote.kx", 0, "load ran as code\n"},
+      {"statement_comment.kx", 0, "config.volume 5\n"},
+      {"statement_compound.kx", 3,
+       "runtime error line 1 tab 0\nconfig += 1\nattempt to perform arithmetic on global 'config' (a nil value)\n"},
+      {"statement_longer_word.kx", 2, "syntax error line 1 (tab 0)\nconfigure volume 1\n"},
+  };
+  for (const auto& c : cases) {
+    tovo_test::temp_dir home;
+    run_result r = run_headless(binary, {"-x", cart(c.cart)}, home);
+    EXPECT_EQ(r.status, c.status) << c.cart << "\n" << r.out << r.err;
+    EXPECT_EQ(cart_output(r).rfind(c.out, 0), 0u) << c.cart << "\n" << r.out;
+    EXPECT_EQ(r.out.find("set volume"), std::string::npos) << c.cart;
+    EXPECT_EQ(r.out.find("available settings:"), std::string::npos) << c.cart;
+  }
+}
+
 // The exit status with -x tells how the cart ended: a stop or a normal end
 // is a success, an error is not; a cart whose memory runs out says so last,
 // whether the memory is its counted objects, a string too long for the host
