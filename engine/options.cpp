@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/config.h"
+#include "engine/data/math.h"
 #include "engine/log.h"
 #include "engine/log_format.h"
 #include "engine/tarq.h"
@@ -137,8 +138,6 @@ void set_draw_rect(const char* text) {
   }
 }
 
-int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 void set_value(const option_row& row, const char* text) {
   if (row.kind == OPT_TEXT) {
     set_text(row.id == O_HOME ? cconfig.home_path : cconfig.desktop_path, row.name, text);
@@ -164,13 +163,13 @@ void set_value(const option_row& row, const char* text) {
     case O_MIX_BUFFER_SIZE: cconfig.mix_buffer_size = v; break;
     case O_SOFTWARE_BLIT: cconfig.software_blit = v; break;
     case O_PIXEL_PERFECT: cconfig.pixel_perfect = v; break;
-    case O_TIMEOUT: cconfig.timeout = clamp(v, 1, 240); break;
+    case O_TIMEOUT: cconfig.timeout = tarq_clamp(v, 1, 240); break;
     case O_PERF_TIMING: cconfig.perf_timing = v; break;
     case O_BACKGROUND_SLEEP_MS: cconfig.background_sleep_ms = v; break;
     case O_EMULATE_TEXTINPUT: cconfig.emulate_textinput = v; break;
     case O_DEFERRED_DEALLOC: cconfig.deferred_dealloc = v; break;
     case O_EXT_DISPLAY: cconfig.ext_display = v; break;
-    case O_PREBLIT_SCALE: cconfig.preblit_scale = clamp(v, 0, 8); break;
+    case O_PREBLIT_SCALE: cconfig.preblit_scale = tarq_clamp(v, 0, 8); break;
     case O_DISPLAY: cconfig.display = v; break;
     case O_LOG_SYSTEM_INFO: cconfig.log_system_info = v; break;
     default: break;

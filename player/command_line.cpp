@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int32_t MATCH_COLOUR = 14;
-constexpr int32_t FOLDER_COLOUR = 14, CART_COLOUR = 6, FILE_COLOUR = 5;
+constexpr int32_t FOLDER_MATCH_COLOUR = 14, CART_MATCH_COLOUR = 6, FILE_MATCH_COLOUR = 5;
 constexpr size_t MATCHES_MAX = 256;
 
 struct match {
@@ -111,7 +111,9 @@ int32_t tab_completion() {
   } else {
     tovo_print_2_col("%d files", (int32_t)found.size(), 0, MATCH_COLOUR);
     for (const match& m : found) {
-      int32_t colour = m.folder ? FOLDER_COLOUR : strstr(m.name.c_str(), ".kx") ? CART_COLOUR : FILE_COLOUR;
+      int32_t colour = m.folder                        ? FOLDER_MATCH_COLOUR
+                       : strstr(m.name.c_str(), ".kx") ? CART_MATCH_COLOUR
+                                                       : FILE_MATCH_COLOUR;
       tovo_print_col(m.name.c_str(), colour);
     }
   }

@@ -9,8 +9,6 @@
 #include "console/machine/button.h"
 #include "console/machine/machine_record.h"
 #include "engine/data/gfx.h"
-#include "engine/data/pod.h"
-#include "engine/data/text.h"
 #include "engine/platform/events.h"
 #include "engine/platform/joystick.h"
 #include "player/pause_menu.h"
@@ -30,14 +28,6 @@ constexpr int32_t LAMP_GLYPHS = 6;
 constexpr uint8_t LAMP_GLYPH[LAMP_GLYPHS] = {'l' + 31, 'r' + 31, 'u' + 31, 'd' + 31, 142, 151};
 constexpr int32_t LAMP_LAST = 6;  // the pause button; buttons above draw nothing
 
-tarq_bitmap* resource(int32_t item) {
-  return shell.resources ? (tarq_bitmap*)cpod_get_item(shell.resources, item, TARQ_ITEM_BITMAP) : nullptr;
-}
-
-void text_at(tarq_bitmap* page, const char* text, int32_t x, int32_t y, int32_t colour) {
-  if (shell.font) tarq_draw_text_ex(page, text, shell.font, x, y, TARQ_TEXT_ONE_COLOUR, (uint32_t)colour);
-}
-
 bool row_is_custom(int32_t row) {
   const int32_t* k = &button_config().keys[ROW_FIRST[row]];
   if (row == 0) {
@@ -55,11 +45,11 @@ bool row_is_custom(int32_t row) {
 void draw_controls_button(tarq_bitmap* page, int32_t b, int32_t p, int32_t x, int32_t y) {
   if (!page || b < 0 || b > LAMP_LAST || p < 0 || p >= TOVO_PLAYERS) return;
   bool lit = player_key(b, p) != 0 || player_button(b, p) > 128;
-  tarq_bitmap* lamp = resource(lit ? LAMP_LIT : LAMP_OFF);
+  tarq_bitmap* lamp = tovo_shell_resource(lit ? LAMP_LIT : LAMP_OFF);
   if (lamp) tarq_draw_sprite(lamp, page, 0, 0, x, y, lamp->width, lamp->height);
   if (b >= LAMP_GLYPHS) return;  // the pause button's lamp carries no glyph
   char glyph[2] = {(char)LAMP_GLYPH[b], 0};
-  text_at(page, glyph, x, y + (lit ? 1 : 0), 7);
+  tovo_shell_text_at(page, glyph, x, y + (lit ? 1 : 0), 7);
 }
 
 void tovo_controls_row_text(int32_t row, char* out, int32_t size) {
@@ -81,7 +71,7 @@ void tovo_controls_row_text(int32_t row, char* out, int32_t size) {
 
 void draw_paused_controls_menu(tarq_bitmap* page) {
   if (!page) return;
-  tarq_bitmap* picture = resource(PICTURE);
+  tarq_bitmap* picture = tovo_shell_resource(PICTURE);
   int32_t w = picture ? picture->width : DEFAULT_SIDE, h = picture ? picture->height : DEFAULT_SIDE;
   int32_t x0 = 63 - w / 2 < 0 ? 0 : 63 - w / 2, y0 = 63 - h / 2 < 0 ? 0 : 63 - h / 2;
   int32_t x1 = w / 2 + 64 > 127 ? 127 : w / 2 + 64, y1 = h / 2 + 64 > 127 ? 127 : h / 2 + 64;
@@ -91,7 +81,7 @@ void draw_paused_controls_menu(tarq_bitmap* page) {
   for (int32_t row = 0; row < 4; row++) {
     char text[16];
     tovo_controls_row_text(row, text, sizeof text);
-    text_at(page, text, 90 - 2 * (int32_t)strlen(text), ROW_Y[row], 13);
+    tovo_shell_text_at(page, text, 90 - 2 * (int32_t)strlen(text), ROW_Y[row], 13);
   }
   for (int32_t p = 0; p < 2; p++) {
     int32_t dy = 27 * p;
@@ -101,8 +91,8 @@ void draw_paused_controls_menu(tarq_bitmap* page) {
   }
   char joysticks[32];
   snprintf(joysticks, sizeof joysticks, "%d joysticks detected", tarq_count_joysticks());
-  text_at(page, joysticks, 69 - w / 2, 144 - h / 2, 13);
-  if (tarq_bitmap* pointer = resource(MOUSE_POINTER)) {
+  tovo_shell_text_at(page, joysticks, 69 - w / 2, 144 - h / 2, 13);
+  if (tarq_bitmap* pointer = tovo_shell_resource(MOUSE_POINTER)) {
     int32_t mx, my, mb;
     tarq_get_mouse(&mx, &my, &mb);
     tarq_draw_sprite(pointer, page, 0, 0, mx - pointer->width / 2, my - pointer->height / 2, pointer->width,

@@ -9,9 +9,8 @@
 #include "console/machine/machine_record.h"
 #include "console/machine/pstate.h"
 #include "engine/data/gfx.h"
-#include "engine/data/pod.h"
-#include "engine/data/text.h"
 #include "engine/platform/events.h"
+#include "player/shell_state.h"
 
 tovo_keyconfig_state keyconfig;
 
@@ -41,10 +40,6 @@ void restore_backup() {
 void leave_sub_mode() { shell.sub_mode = 0; }
 
 bool key_down(int32_t scancode) { return scancode != SDL_SCANCODE_CAPSLOCK && tarq_key_down(scancode); }
-
-void text_at(tarq_bitmap* b, const char* text, int32_t x, int32_t y, int32_t colour) {
-  if (shell.font) tarq_draw_text_ex(b, text, shell.font, x, y, TARQ_TEXT_ONE_COLOUR, (uint32_t)colour);
-}
 
 }  // namespace
 
@@ -101,20 +96,19 @@ void keyconfig_draw(tarq_bitmap* b) {
   tarq_rectfill(b, 0, 0, 127, 127, 1);
   tarq_rectfill(b, 4, 41, 123, 124, 6);
   tarq_rectfill(b, 0, 0, 127, 6, 7);
-  text_at(b, "player key config", 6, 1, 12);
+  tovo_shell_text_at(b, "player key config", 6, 1, 12);
   int32_t item = done ? PICTURE_DONE : index == TOVO_BUTTON_KEYS - 1 ? PICTURE_PAUSE : PICTURE_FIRST + index % 6;
-  tarq_bitmap* picture =
-      shell.resources ? (tarq_bitmap*)cpod_get_item(shell.resources, item, TARQ_ITEM_BITMAP) : nullptr;
+  tarq_bitmap* picture = tovo_shell_resource(item);
   if (picture) tarq_draw_sprite(picture, b, 0, 0, 6, 8, picture->width, picture->height);
   if (!done) {
-    text_at(b, "press key for:", 60, 12, 6);
-    text_at(b, BUTTON_NAME[index], 60, 19, 7);
-    text_at(b, "del for default", 60, 26, 13);
-    text_at(b, "esc to cancel", 60, 33, 13);
+    tovo_shell_text_at(b, "press key for:", 60, 12, 6);
+    tovo_shell_text_at(b, BUTTON_NAME[index], 60, 19, 7);
+    tovo_shell_text_at(b, "del for default", 60, 26, 13);
+    tovo_shell_text_at(b, "esc to cancel", 60, 33, 13);
   } else {
-    text_at(b, "saved config.", 60, 12, 11);
-    text_at(b, "press escape", 60, 22, 12);
-    text_at(b, "to continue", 60, 29, 12);
+    tovo_shell_text_at(b, "saved config.", 60, 12, 11);
+    tovo_shell_text_at(b, "press escape", 60, 22, 12);
+    tovo_shell_text_at(b, "to continue", 60, 29, 12);
   }
   for (int32_t i = 0; i < TOVO_BUTTON_KEYS; i++) {
     int32_t y = 44 + 6 * i;
@@ -130,6 +124,6 @@ void keyconfig_draw(tarq_bitmap* b) {
       if (*p >= 'A' && *p <= 'Z') *p = (char)(*p - 'A' + 'a');
     bool asked = i == index;
     if (asked) tarq_rectfill(b, 7, y - 1, 120, y + 5, 14);
-    text_at(b, row, 10, y, asked ? 1 : 5);
+    tovo_shell_text_at(b, row, 10, y, asked ? 1 : 5);
   }
 }

@@ -5,8 +5,6 @@
 
 #include "console/run/run_state.h"
 #include "engine/data/gfx.h"
-#include "engine/data/pod.h"
-#include "engine/data/text.h"
 #include "player/shell_state.h"
 
 tovo_message_bar message_bar;
@@ -20,20 +18,15 @@ constexpr int32_t HOVER_COLOUR = 2;
 constexpr int32_t MOUSE_PICTURE = 226;
 constexpr int32_t KEYBOARD_PICTURE = 227;
 
-void text_at(tarq_bitmap* page, const char* text, int32_t x, int32_t y, int32_t colour) {
-  if (shell.font) tarq_draw_text_ex(page, text, shell.font, x, y, TARQ_TEXT_ONE_COLOUR, (uint32_t)colour);
-}
-
 void picture_at(tarq_bitmap* page, int32_t item, int32_t x, int32_t y) {
-  tarq_bitmap* b = shell.resources ? (tarq_bitmap*)cpod_get_item(shell.resources, item, TARQ_ITEM_BITMAP) : nullptr;
-  if (b) tarq_draw_sprite(b, page, 0, 0, x, y, b->width, b->height);
+  if (tarq_bitmap* b = tovo_shell_resource(item)) tarq_draw_sprite(b, page, 0, 0, x, y, b->width, b->height);
 }
 
 // The framed bars of the devkit notices, with their mouse or keyboard picture.
 void draw_devkit_bar(tarq_bitmap* page, int32_t o, bool mouse) {
   tarq_rect(page, 0, 119 + o, 101, 127 + o, 0);
   tarq_rectfill(page, 1, 120 + o, mouse ? 100 : 127, 126 + o, 6);
-  text_at(page, message_bar.text, mouse ? 19 : 3, 122 + o, 1);
+  tovo_shell_text_at(page, message_bar.text, mouse ? 19 : 3, 122 + o, 1);
   if (mouse) picture_at(page, MOUSE_PICTURE, 2, 112 + o);
   else picture_at(page, KEYBOARD_PICTURE, 109, 112 + o);
 }
@@ -80,12 +73,12 @@ void draw_message_bar(tarq_bitmap* page, int32_t now) {
       for (int32_t i = 0; i < lines; i++) {
         char line[BAR_CHARS + 1];
         snprintf(line, sizeof line, "%s", message_bar.text + (size_t)i * BAR_CHARS);
-        text_at(page, line, 1, top + 1 + i * BAR_LINE + o, message_bar.colour);
+        tovo_shell_text_at(page, line, 1, top + 1 + i * BAR_LINE + o, message_bar.colour);
       }
     }
   } else if (page && message_bar.hover[0]) {
     tarq_rectfill(page, 0, 121, 128, 127, BAR_COLOUR);
-    text_at(page, message_bar.hover, 1, 122, HOVER_COLOUR);
+    tovo_shell_text_at(page, message_bar.hover, 1, 122, HOVER_COLOUR);
   }
   message_bar.hover[0] = 0;
 }

@@ -6,6 +6,7 @@
 
 #include "console/machine/machine_record.h"
 #include "console/machine/pstate.h"
+#include "console/print/font.h"
 #include "console/run/spend_cpu.h"
 #include "engine/data/gfx.h"
 #include "player/shell_state.h"
@@ -24,7 +25,6 @@ void scroll_immediate_mode_screen(int32_t n) {
 
 namespace {
 
-constexpr unsigned GLYPHS_FROM = 128;
 constexpr int32_t LAST_CONTROL_CODE = 15;
 
 }  // namespace
@@ -32,7 +32,7 @@ constexpr int32_t LAST_CONTROL_CODE = 15;
 int32_t visual_strlen(const char* text) {
   int32_t width = 0;
   for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); c && *c; c++)
-    width += *c >= GLYPHS_FROM ? 2 : 1;
+    width += *c >= TOVO_FONT_WIDE_FROM ? 2 : 1;
   return width;
 }
 

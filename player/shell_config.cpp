@@ -154,7 +154,7 @@ int tovo_save_config(tarq_file* f) {
 
 namespace {
 
-enum value_kind { NONE, NUMBER, TEXT };
+enum value_kind { NO_VALUE, NUMBER, TEXT };
 
 struct switch_def {
   const char* name;
@@ -165,9 +165,9 @@ struct switch_def {
 const switch_def* find_switch(const char* name) {
   // clang-format off
   static const switch_def table[] = {
-      {"run", NONE, nullptr},           {"x", NONE, nullptr},
-      {"exec", NONE, nullptr},          {"global_api", NONE, nullptr},
-      {"kiosk", NONE, nullptr},         {"joystick", NUMBER, &app.joystick_index},
+      {"run", NO_VALUE, nullptr},       {"x", NO_VALUE, nullptr},
+      {"exec", NO_VALUE, nullptr},      {"global_api", NO_VALUE, nullptr},
+      {"kiosk", NO_VALUE, nullptr},     {"joystick", NUMBER, &app.joystick_index},
       {"gif_len", NUMBER, &app.gif_len}, {"gui_theme", NUMBER, &app.gui_theme},
       {"screenshot_scale", NUMBER, &app.screenshot_scale}, {"gif_scale", NUMBER, &app.gif_scale},
       {"gpio_base", NUMBER, &app.gpio_base}, {"glitch_test", NUMBER, &app.glitch_test},
@@ -233,7 +233,7 @@ void process_arguments(int argc, char** argv) {
     if (a[0] == '-' && !exporting) {
       pending = find_switch(a + 1);
       pending_unknown = !pending;
-      if (pending && pending->kind == NONE) {
+      if (pending && pending->kind == NO_VALUE) {
         switch_without_value(pending->name);
         pending = nullptr;
       }

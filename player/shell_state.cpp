@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#include "engine/data/gfx.h"
+#include "engine/data/pod.h"
+#include "engine/data/text.h"
+
 tovo_app_state app;
 tovo_shell_state shell;
 
@@ -24,3 +28,11 @@ void set_default_app_config() {
 }
 
 bool tovo_cart_is_running() { return shell.mode == TOVO_MODE_RUNNING && shell.program_started != 0; }
+
+void tovo_shell_text_at(tarq_bitmap* page, const char* text, int32_t x, int32_t y, int32_t colour) {
+  if (shell.font) tarq_draw_text_ex(page, text, shell.font, x, y, TARQ_TEXT_ONE_COLOUR, (uint32_t)colour);
+}
+
+tarq_bitmap* tovo_shell_resource(int32_t item) {
+  return shell.resources ? (tarq_bitmap*)cpod_get_item(shell.resources, item, TARQ_ITEM_BITMAP) : nullptr;
+}

@@ -106,3 +106,7 @@ extern tovo_shell_state shell;
 void set_default_app_config();
 // True while the machine runs a started cart (cart data may be used).
 bool tovo_cart_is_running();
+// Text in the shell's font, in one colour; nothing without the font.
+void tovo_shell_text_at(tarq_bitmap* page, const char* text, int32_t x, int32_t y, int32_t colour);
+// Bitmap `item` of the shell's resources, or null.
+tarq_bitmap* tovo_shell_resource(int32_t item);

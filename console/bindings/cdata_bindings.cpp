@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/bindings/api_bindings.h"
+#include "console/bindings/binding_args.h"
 #include "console/bindings/bindings_error.h"
 #include "console/machine/cart.h"
 #include "console/machine/machine_record.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr int32_t WORD_LIMIT = TOVO_CART_DATA_WORDS << 16;
 constexpr size_t NAME_LIMIT = 512;
 
-int32_t int_arg(lua_State* L, int i) { return lua_tonumberx(L, i, nullptr) >> 16; }
 bool cdata_opened() { return tovo_shell().cdata_opened() != 0; }
 
 // A word index 0-63 of argument 1, or -1.
@@ -79,9 +79,9 @@ int kx_reload(lua_State* L) {
   int top = lua_gettop(L);
   int32_t dst = 0, src = 0, len = TOVO_ROM_SIZE, cost = 32768;
   if (top >= 3) {
-    dst = int_arg(L, 1);
-    src = int_arg(L, 2);
-    len = static_cast<int16_t>(int_arg(L, 3));
+    dst = tovo_arg_int(L, 1);
+    src = tovo_arg_int(L, 2);
+    len = static_cast<int16_t>(tovo_arg_int(L, 3));
     cost = 8 * min_4096(len);
   }
   spend_cpu(cost);
@@ -107,9 +107,9 @@ int kx_cstore(lua_State* L) {
   int top = lua_gettop(L);
   int32_t dst = 0, src = 0, len = TOVO_ROM_SIZE, cost = 0x40000;
   if (top >= 3) {
-    dst = int_arg(L, 1);
-    src = int_arg(L, 2);
-    len = int_arg(L, 3);
+    dst = tovo_arg_int(L, 1);
+    src = tovo_arg_int(L, 2);
+    len = tovo_arg_int(L, 3);
     cost = 64 * min_4096(len);
   }
   spend_cpu(cost);

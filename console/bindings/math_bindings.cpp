@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t ONE = 0x10000;
-
 int32_t arg(lua_State* L, int i) { return kxf_arg(L, i); }
 uint32_t uarg(lua_State* L, int i) { return static_cast<uint32_t>(kxf_arg(L, i)); }
 void charge_args(lua_State* L) { lua_add_cpu_cycles(L, -L->nargs); }
@@ -25,7 +23,7 @@ int kxf_abs(lua_State* L) {
   if (v == INT32_MIN) return INT32_MAX;
   return v < 0 ? -v : v;
 }
-int kxf_sgn(lua_State* L) { return arg(L, 0) < 0 ? -ONE : ONE; }
+int kxf_sgn(lua_State* L) { return arg(L, 0) < 0 ? -TOVO_FIXED_ONE : TOVO_FIXED_ONE; }
 
 int kxf_flr(lua_State* L) {
   charge_args(L);
@@ -113,7 +111,7 @@ int kx_rnd(lua_State* L) {
     lua_gettable(L, 1);
     return 1;
   }
-  uint32_t range = lua_gettop(L) == 0              ? ONE
+  uint32_t range = lua_gettop(L) == 0              ? TOVO_FIXED_ONE
                    : lua_type(L, 1) == LUA_TNUMBER ? static_cast<uint32_t>(lua_tonumberx(L, 1, nullptr))
                                                    : 0;
   lua_pushnumber(L, static_cast<int32_t>(tovo_random(range)));

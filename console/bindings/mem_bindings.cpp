@@ -3,6 +3,7 @@
 // memcpy and memset.
 #include "console/bindings/api_bindings.h"
 #include "console/bindings/api_fast.h"
+#include "console/bindings/binding_args.h"
 #include "console/bindings/bindings_error.h"
 #include "console/machine/address_space.h"
 #include "console/machine/machine_record.h"
@@ -16,8 +17,6 @@
 namespace {
 
 constexpr int32_t MAX_COUNT = 8192;
-
-int32_t int_arg(lua_State* L, int i) { return lua_tonumberx(L, i, nullptr) >> 16; }
 
 uint32_t wrap(int32_t address, int64_t offset) {
   return (static_cast<uint32_t>(address) + static_cast<uint32_t>(offset)) & 0xffff;
@@ -44,7 +43,7 @@ int peek_multiple(lua_State* L) {
   int32_t n = peek_count(L);
   if (n < 0) return 0;
   if (!lua_checkstack(L, n)) return tovo_binding_error(L, "too many peek results");
-  int32_t addr = int_arg(L, 1);
+  int32_t addr = tovo_arg_int(L, 1);
   for (int32_t k = 0; k < n; k++) {
     uint32_t word = 0;
     for (int b = 0; b < Size; b++)
@@ -98,7 +97,7 @@ int kxf_poke2(lua_State* L) { return poke_multiple<2>(L); }
 int kxf_poke4(lua_State* L) { return poke_multiple<4>(L); }
 
 int kx_memcpy(lua_State* L) {
-  int32_t dst = int_arg(L, 1), src = int_arg(L, 2);
+  int32_t dst = tovo_arg_int(L, 1), src = tovo_arg_int(L, 2);
   int32_t len = lua_tonumberx(L, 3, nullptr);
   if (dst == src || len < 0x10000) return 0;
   tovo_memcpy(&pstate(), pstate().cart, dst, src, len >> 16);
@@ -109,7 +108,7 @@ int kx_memcpy(lua_State* L) {
 int kx_memset(lua_State* L) {
   int32_t len = lua_tonumberx(L, 3, nullptr);
   if (len < 0x10000) return 0;
-  tovo_memset(&pstate(), pstate().cart, int_arg(L, 1), int_arg(L, 2), len >> 16);
+  tovo_memset(&pstate(), pstate().cart, tovo_arg_int(L, 1), tovo_arg_int(L, 2), len >> 16);
   spend_cpu(((len >> 16) + 1) / 4);
   return 0;
 }

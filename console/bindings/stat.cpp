@@ -31,7 +31,6 @@
 namespace {
 
 constexpr int32_t FORMAT_VERSION = 34;
-constexpr int32_t MEMORY_CAP = 2097152;
 
 int32_t whole(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) << 16); }
 void push_int(lua_State* L, int32_t v) { lua_pushnumber(L, whole(v)); }
@@ -46,7 +45,7 @@ void devkit_message(const char* text) {
 
 int32_t memory_in_use() {
   int64_t bytes = int64_t{pstate().script_memory} + pstate().code_overhead;
-  if (bytes > MEMORY_CAP - 1) bytes = MEMORY_CAP;
+  if (bytes > TOVO_MEMORY_SHOWN_MAX - 1) bytes = TOVO_MEMORY_SHOWN_MAX;
   return bytes < 0 ? 0 : static_cast<int32_t>(bytes * 64);
 }
 

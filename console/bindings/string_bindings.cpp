@@ -3,17 +3,15 @@
 #include <cstring>
 
 #include "console/bindings/api_bindings.h"
+#include "console/bindings/binding_args.h"
 #include "console/bindings/bindings_error.h"
+#include "console/machine/fixed_math.h"
 #include "console/run/spend_cpu.h"
 #include "script/api/api.h"
 #include "script/api/api_access.h"
 #include "script/api/auxlib.h"
 
 namespace {
-
-constexpr int32_t ONE = 0x10000;
-
-int32_t int_arg(lua_State* L, int i) { return lua_tonumberx(L, i, nullptr) >> 16; }
 
 void push_hex_fixed(lua_State* L, uint32_t raw) {
   char buf[16];
@@ -85,7 +83,7 @@ int kx_tostr(lua_State* L) {
     case LUA_TSTRING: lua_pushvalue(L, 1); break;
     case LUA_TNUMBER: {
       int32_t flags = 0;
-      if (top >= 2) flags = lua_type(L, 2) == LUA_TBOOLEAN ? (lua_toboolean(L, 2) ? 1 : 0) : int_arg(L, 2);
+      if (top >= 2) flags = lua_type(L, 2) == LUA_TBOOLEAN ? (lua_toboolean(L, 2) ? 1 : 0) : tovo_arg_int(L, 2);
       push_number_text(L, lua_tonumberx(L, 1, nullptr), flags);
       break;
     }
@@ -96,10 +94,10 @@ int kx_tostr(lua_State* L) {
 }
 
 int kx_tonum(lua_State* L) {
-  int32_t flags = int_arg(L, 2);
+  int32_t flags = tovo_arg_int(L, 2);
   switch (lua_type(L, 1)) {
     case LUA_TNUMBER: lua_pushvalue(L, 1); return 1;
-    case LUA_TBOOLEAN: lua_pushnumber(L, !lua_toboolean(L, 1) ? 0 : (flags & 2) ? 1 : ONE); return 1;
+    case LUA_TBOOLEAN: lua_pushnumber(L, !lua_toboolean(L, 1) ? 0 : (flags & 2) ? 1 : TOVO_FIXED_ONE); return 1;
     case LUA_TSTRING: break;
     default: return 0;
   }
@@ -132,8 +130,8 @@ int kx_sub(lua_State* L) {
   const char* s = lua_tolstring(L, 1, &size);
   int64_t len = static_cast<int64_t>(size);
   int top = lua_gettop(L);
-  int64_t i = top >= 2 ? int_arg(L, 2) : 1;
-  int64_t j = top < 3 ? len : lua_type(L, 3) == LUA_TNUMBER ? int_arg(L, 3) : i;
+  int64_t i = top >= 2 ? tovo_arg_int(L, 2) : 1;
+  int64_t j = top < 3 ? len : lua_type(L, 3) == LUA_TNUMBER ? tovo_arg_int(L, 3) : i;
   if (i < 0) i += len + 1;
   if (j < 0) j += len + 1;
   if (j < i || j == 0) {
@@ -161,13 +159,13 @@ int kx_chr(lua_State* L) {
   constexpr int FEW = 16;
   if (n <= FEW) {  // the usual call: the text fits a small array
     char few[FEW];
-    for (int k = 1; k <= n; k++) few[k - 1] = static_cast<char>(int_arg(L, k) & 0xff);
+    for (int k = 1; k <= n; k++) few[k - 1] = static_cast<char>(tovo_arg_int(L, k) & 0xff);
     lua_pushlstring(L, few, static_cast<size_t>(n));
     return 1;
   }
   luaL_Buffer b;
   luaL_buffinit(L, &b);
-  for (int k = 1; k <= n; k++) luaL_addchar(&b, static_cast<char>(int_arg(L, k) & 0xff));
+  for (int k = 1; k <= n; k++) luaL_addchar(&b, static_cast<char>(tovo_arg_int(L, k) & 0xff));
   luaL_pushresult(&b);
   return 1;
 }
@@ -177,8 +175,8 @@ int kx_ord(lua_State* L) {
   size_t len = 0;
   const char* s = t == LUA_TSTRING || t == LUA_TNUMBER ? lua_tolstring(L, 1, &len) : nullptr;
   int top = lua_gettop(L);
-  int32_t i = top >= 2 ? static_cast<int16_t>(int_arg(L, 2)) : 1;
-  int32_t n = top >= 3 ? static_cast<int16_t>(int_arg(L, 3)) : 1;
+  int32_t i = top >= 2 ? static_cast<int16_t>(tovo_arg_int(L, 2)) : 1;
+  int32_t n = top >= 3 ? static_cast<int16_t>(tovo_arg_int(L, 3)) : 1;
   if (n < 1 || !lua_checkstack(L, n)) return tovo_binding_error(L, "too many ord results");
   spend_cpu(n);
   for (int32_t k = i; k < i + n; k++) {
@@ -201,7 +199,7 @@ int kx_split(lua_State* L) {
   spend_cpu(static_cast<int>(len > 0x3fffffff ? 0x3fffffff : len));
   int index = 1;
   if (lua_type(L, 2) == LUA_TNUMBER) {
-    int64_t n = int_arg(L, 2);
+    int64_t n = tovo_arg_int(L, 2);
     if (n > static_cast<int64_t>(len)) n = static_cast<int64_t>(len);
     if (n < 1) n = 1;
     for (size_t at = 0; at < len; at += static_cast<size_t>(n)) {

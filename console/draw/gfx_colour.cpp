@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int32_t SECONDARY_DEFAULTS[16] = {0x00, 0x01, 0x12, 0x13, 0x24, 0x15, 0xd6, 0x67,
-                                            0x48, 0x49, 0x9a, 0x3b, 0xdc, 0x5d, 0x8e, 0xef};
 constexpr int32_t TRANSPARENT = 16;
 
 uint32_t through_draw_palette(uint32_t c) {
@@ -72,7 +70,7 @@ void tovo_pal_reset(int32_t p) {
   for (int i = 0; i < 16; i++) {
     if (p == 0 || p == -1) pstate().draw_pal[i] = i == 0 ? TRANSPARENT : i;
     if (p == 1 || p == -1) pstate().screen_pal[i] = i;
-    if (p == 2 || p == -1) pstate().secondary_pal[i] = SECONDARY_DEFAULTS[i];
+    if (p == 2 || p == -1) pstate().secondary_pal[i] = TOVO_SECONDARY_PAL_DEFAULTS[i];
   }
 }
 

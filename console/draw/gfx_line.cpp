@@ -9,8 +9,6 @@
 
 namespace {
 
-uint32_t pattern() { return static_cast<uint32_t>(pstate().fill_pattern); }
-
 int64_t floor_div(int64_t a, int64_t b) {
   int64_t q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) q--;
@@ -48,7 +46,7 @@ int32_t draw_hline(tarq_bitmap* t, int32_t x0, int32_t x1, int32_t y, uint32_t c
   // A row whose pattern bits are all equal is one colour (or left alone):
   // no per-pixel colour table to set up, which counts for the short rows
   // of small circles.
-  const uint32_t p = pattern();
+  const uint32_t p = tovo_fill_pattern();
   const uint32_t bits = p >> ((3 - (y & 3)) * 4) & 15;
   if (bits == 0) {
     tovo_span_solid(t, lo, hi, y, colour & 15);
@@ -68,7 +66,7 @@ int32_t draw_vline(tarq_bitmap* t, int32_t x, int32_t y0, int32_t y1, uint32_t c
   const int32_t hi = std::min(std::max(y0, y1), t->clip_y1 - 1);
   if (lo > hi) return 0;
   uint32_t colours[4];
-  tovo_column_colours(colour, pattern(), x, colours);
+  tovo_column_colours(colour, tovo_fill_pattern(), x, colours);
   tovo_column(t, x, lo, hi, colours);
   return hi - lo + 1;
 }
@@ -139,7 +137,7 @@ int32_t draw_line(tarq_bitmap* t, int32_t x0, int32_t y0, int32_t x1, int32_t y1
   int64_t first, last;
   if (!tovo_line_run(t, s, &first, &last)) return 0;
   // The run lies inside the clip rectangle: no pixel needs its own test.
-  const tovo_pen pen = tovo_make_pen(t, colour, pattern());
+  const tovo_pen pen = tovo_make_pen(t, colour, tovo_fill_pattern());
   int64_t x = s.x0 * 65536 + 0x8000 + first * s.sx, y = s.y0 * 65536 + 0x8000 + first * s.sy;
   for (int64_t k = first; k <= last; k++, x += s.sx, y += s.sy) {
     tovo_pen_pixel(pen, static_cast<int32_t>(x >> 16), static_cast<int32_t>(y >> 16));

@@ -9,8 +9,6 @@
 
 namespace {
 
-uint32_t pattern() { return static_cast<uint32_t>(pstate().fill_pattern); }
-
 struct box {
   int32_t x0, y0, x1, y1;  // sorted, inclusive
 };
@@ -100,7 +98,7 @@ int32_t fill_ellipse(tarq_bitmap* t, int32_t cx, int32_t cy, int32_t rx, int32_t
 int32_t draw_ellipse_1(tarq_bitmap* t, int32_t cx, int32_t cy, int32_t rx, int32_t ry, int32_t ex, int32_t ey,
                        uint32_t colour) {
   stepper<int64_t> s(rx, ry);
-  const tovo_pen pen = tovo_make_pen(t, colour, pattern());
+  const tovo_pen pen = tovo_make_pen(t, colour, tovo_fill_pattern());
   int32_t count = 0;
   while (s.running()) {
     const int32_t x = static_cast<int32_t>(s.x), y = static_cast<int32_t>(s.y);

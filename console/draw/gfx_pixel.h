@@ -20,6 +20,9 @@ constexpr uint32_t TOVO_PATTERN_SECONDARY = 0x40000;  // colours through the sec
 // Span colour that leaves its pixel alone (a transparent pattern bit).
 constexpr uint32_t TOVO_SPAN_SKIP = 16;
 
+// The fill pattern word drawing uses now.
+inline uint32_t tovo_fill_pattern() { return static_cast<uint32_t>(pstate().fill_pattern); }
+
 inline uint32_t tovo_pattern_bit(uint32_t pattern, int32_t x, int32_t y) {
   return pattern >> ((3 - (y & 3)) * 4 + (3 - (x & 3))) & 1;
 }

@@ -14,15 +14,13 @@
 
 namespace {
 
-constexpr int32_t SCREEN = 128;
-
 tovo_clip_rect current_clip() { return {pstate().clip[0], pstate().clip[1], pstate().clip[2], pstate().clip[3]}; }
 
 void store_clip(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  pstate().clip[0] = std::clamp(x0, 0, SCREEN);
-  pstate().clip[1] = std::clamp(y0, 0, SCREEN);
-  pstate().clip[2] = std::clamp(x1, 0, SCREEN);
-  pstate().clip[3] = std::clamp(y1, 0, SCREEN);
+  pstate().clip[0] = std::clamp(x0, 0, TOVO_SCREEN_SIDE);
+  pstate().clip[1] = std::clamp(y0, 0, TOVO_SCREEN_SIDE);
+  pstate().clip[2] = std::clamp(x1, 0, TOVO_SCREEN_SIDE);
+  pstate().clip[3] = std::clamp(y1, 0, TOVO_SCREEN_SIDE);
   update_gfx_clipping();
 }
 
@@ -51,13 +49,14 @@ int32_t tovo_target_y(int32_t y) {
 
 void tovo_cls(int32_t colour) {
   pstate().cursor_x = pstate().cursor_y = pstate().print_home_x = 0;
-  store_clip(0, 0, SCREEN, SCREEN);
-  if (pstate().draw_target) tarq_rectfill(pstate().draw_target, 0, 0, SCREEN - 1, SCREEN - 1, colour & 0xff);
+  store_clip(0, 0, TOVO_SCREEN_SIDE, TOVO_SCREEN_SIDE);
+  if (pstate().draw_target)
+    tarq_rectfill(pstate().draw_target, 0, 0, TOVO_SCREEN_SIDE - 1, TOVO_SCREEN_SIDE - 1, colour & 0xff);
 }
 
 tovo_clip_rect tovo_clip_reset() {
   const tovo_clip_rect old = current_clip();
-  store_clip(0, 0, SCREEN, SCREEN);
+  store_clip(0, 0, TOVO_SCREEN_SIDE, TOVO_SCREEN_SIDE);
   return old;
 }
 

@@ -16,8 +16,7 @@
 
 namespace {
 
-constexpr int32_t N = 128;
-constexpr int32_t HALF = N / 2;
+constexpr int32_t HALF = TOVO_SCREEN_SIDE / 2;
 constexpr uint8_t SHOWN_COLOUR_MASK = 0x8f;  // colours 0-15 and the extended 128-143
 // Screen mode bits that leave the picture as it is.
 constexpr int32_t MODE_IGNORED_BIT = 0x40;
@@ -38,13 +37,13 @@ colour_table table_of(const int32_t* pal) {
   return t;
 }
 
-// Rows y0 up to y1 of src, N pixels each, through the table into dst, by the
-// low four bits of each pixel.
+// Rows y0 up to y1 of src, a screen's width each, through the table into dst,
+// by the low four bits of each pixel.
 void convert_rows_bytes(const tarq_bitmap* src, tarq_bitmap* dst, int32_t y0, int32_t y1, const colour_table& t) {
   for (int32_t y = y0; y < y1; y++) {
     const uint8_t* s = src->rows[y];
     uint8_t* d = dst->rows[y];
-    for (int32_t x = 0; x < N; x++) d[x] = t.shown_as[s[x] & 15];
+    for (int32_t x = 0; x < TOVO_SCREEN_SIDE; x++) d[x] = t.shown_as[s[x] & 15];
   }
 }
 
@@ -57,7 +56,7 @@ __attribute__((target("ssse3"))) void convert_rows_shuffle(const tarq_bitmap* sr
   for (int32_t y = y0; y < y1; y++) {
     const uint8_t* s = src->rows[y];
     uint8_t* d = dst->rows[y];
-    for (int32_t x = 0; x < N; x += 16) {
+    for (int32_t x = 0; x < TOVO_SCREEN_SIDE; x += 16) {
       const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_shuffle_epi8(table, _mm_and_si128(px, low)));
     }
@@ -78,10 +77,10 @@ void convert_rows(const tarq_bitmap* src, tarq_bitmap* dst, int32_t y0, int32_t 
 }
 
 void swap_rows(tarq_bitmap* b, int32_t a, int32_t c) {
-  uint8_t tmp[N];
-  memcpy(tmp, b->rows[a], N);
-  memcpy(b->rows[a], b->rows[c], N);
-  memcpy(b->rows[c], tmp, N);
+  uint8_t tmp[TOVO_SCREEN_SIDE];
+  memcpy(tmp, b->rows[a], TOVO_SCREEN_SIDE);
+  memcpy(b->rows[a], b->rows[c], TOVO_SCREEN_SIDE);
+  memcpy(b->rows[c], tmp, TOVO_SCREEN_SIDE);
 }
 
 const tarq_bitmap* source_of(int32_t page, const tovo_screen_view& view) {
@@ -105,8 +104,8 @@ void tovo_render_screen(int32_t page, tarq_bitmap* dst, const tovo_screen_view& 
   const bool halves = mode == TOVO_PAL_MODE_HALVES && pstate().screen_mode == 1 && view.running;
   const bool one_colour = mode >= TOVO_PAL_MODE_COLOUR && mode <= TOVO_PAL_MODE_COLOUR_LAST;
   const bool glitch = mode == TOVO_PAL_MODE_ROWS || halves || one_colour;
-  if (!glitch) convert_rows(src, dst, 0, N, display_table);
-  for (int32_t y = 0; glitch && y < N; y++) {
+  if (!glitch) convert_rows(src, dst, 0, TOVO_SCREEN_SIDE, display_table);
+  for (int32_t y = 0; glitch && y < TOVO_SCREEN_SIDE; y++) {
     if (mode == TOVO_PAL_MODE_ROWS) {
       convert_rows(src, dst, y, y + 1, row_bit(y) ? second_table : display_table);
     } else if (halves) {
@@ -129,31 +128,33 @@ void tovo_render_screen(int32_t page, tarq_bitmap* dst, const tovo_screen_view& 
 void apply_draw_mode(tarq_bitmap* b, int32_t mode) {
   const int32_t a = mode & ~MODE_IGNORED_BIT, c = mode & ~(MODE_IGNORED_BIT | MODE_MIRROR_BIT);
   if (c == 1)
-    for (int32_t y = 0; y < N; y++)
-      for (int32_t x = N - 1; x >= 0; x--) b->rows[y][x] = b->rows[y][x / 2];
+    for (int32_t y = 0; y < TOVO_SCREEN_SIDE; y++)
+      for (int32_t x = TOVO_SCREEN_SIDE - 1; x >= 0; x--) b->rows[y][x] = b->rows[y][x / 2];
   if (a == 2 || a == 3)
-    for (int32_t y = N - 1; y >= 0; y--) memcpy(b->rows[y], b->rows[y / 2], N);
+    for (int32_t y = TOVO_SCREEN_SIDE - 1; y >= 0; y--) memcpy(b->rows[y], b->rows[y / 2], TOVO_SCREEN_SIDE);
   if (c == 5)
-    for (int32_t y = 0; y < N; y++)
-      for (int32_t x = 0; x < HALF; x++) b->rows[y][N - 1 - x] = b->rows[y][x];
+    for (int32_t y = 0; y < TOVO_SCREEN_SIDE; y++)
+      for (int32_t x = 0; x < HALF; x++) b->rows[y][TOVO_SCREEN_SIDE - 1 - x] = b->rows[y][x];
   if (a == 6 || a == 7)
-    for (int32_t y = 0; y < HALF; y++) memcpy(b->rows[N - 1 - y], b->rows[y], N);
+    for (int32_t y = 0; y < HALF; y++) memcpy(b->rows[TOVO_SCREEN_SIDE - 1 - y], b->rows[y], TOVO_SCREEN_SIDE);
   if (a == 130 || a == 131 || a == 134)
-    for (int32_t y = 0; y < HALF; y++) swap_rows(b, y, N - 1 - y);
+    for (int32_t y = 0; y < HALF; y++) swap_rows(b, y, TOVO_SCREEN_SIDE - 1 - y);
   if (a == 129 || a == 131 || a == 134)
-    for (int32_t y = 0; y < N; y++)
+    for (int32_t y = 0; y < TOVO_SCREEN_SIDE; y++)
       for (int32_t x = 0; x < HALF; x++) {
         uint8_t t = b->rows[y][x];
-        b->rows[y][x] = b->rows[y][N - 1 - x];
-        b->rows[y][N - 1 - x] = t;
+        b->rows[y][x] = b->rows[y][TOVO_SCREEN_SIDE - 1 - x];
+        b->rows[y][TOVO_SCREEN_SIDE - 1 - x] = t;
       }
   if (a == 133 || a == 135) {
-    static uint8_t copy[N][N];
-    for (int32_t y = 0; y < N; y++) memcpy(copy[y], b->rows[y], N);
-    for (int32_t y = 0; y < N; y++)
-      for (int32_t x = 0; x < N; x++) {
-        if (a == 133) b->rows[x][N - 1 - y] = copy[y][x];  // (x,y) -> (127-y, x)
-        else b->rows[N - 1 - x][y] = copy[y][x];           // (x,y) -> (y, 127-x)
+    static uint8_t copy[TOVO_SCREEN_SIDE][TOVO_SCREEN_SIDE];
+    for (int32_t y = 0; y < TOVO_SCREEN_SIDE; y++) memcpy(copy[y], b->rows[y], TOVO_SCREEN_SIDE);
+    for (int32_t y = 0; y < TOVO_SCREEN_SIDE; y++)
+      for (int32_t x = 0; x < TOVO_SCREEN_SIDE; x++) {
+        if (a == 133) b->rows[x][TOVO_SCREEN_SIDE - 1 - y] = copy[y][x];  // (x,y) -> (127-y, x)
+        else b->rows[TOVO_SCREEN_SIDE - 1 - x][y] = copy[y][x];           // (x,y) -> (y, 127-x)
       }
   }
 }
+
+#undef TOVO_ROW_SHUFFLE

@@ -8,6 +8,8 @@
 
 #include "script/console_services.h"
 
+constexpr int32_t TOVO_FIXED_ONE = 0x10000;  // 1.0
+
 // Angle of the vector (x, y) in turns, 0 up to but excluding 1.0, from the
 // engine's arctangent table.
 int32_t fatan2(int32_t x, int32_t y);

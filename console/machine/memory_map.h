@@ -102,6 +102,9 @@ static_assert(TOVO_REG_SOUND + TOVO_SOUND_REGISTERS == TOVO_REG_PRNG_HIGH);
 constexpr int32_t TOVO_DRAW_PAL_TRANSPARENT = 0x10;
 // Screen palette entries: bit 7 picks the extended colours.
 constexpr int32_t TOVO_SCREEN_PAL_EXTENDED = 0x80;
+// The secondary palette's colour pairs after a reset.
+inline constexpr int32_t TOVO_SECONDARY_PAL_DEFAULTS[TOVO_PALETTE_ENTRIES] = {
+    0x00, 0x01, 0x12, 0x13, 0x24, 0x15, 0xd6, 0x67, 0x48, 0x49, 0x9a, 0x3b, 0xdc, 0x5d, 0x8e, 0xef};
 
 // Mouse and keyboard bits.
 constexpr int32_t TOVO_MOUSE_KEYBOARD_ON = 0x01;       // the mouse and keyboard can be read

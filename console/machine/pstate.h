@@ -14,6 +14,7 @@ struct tarq_bitmap;
 struct tovo_cart;
 
 constexpr int TOVO_DISPLAYS = 4;
+constexpr int32_t TOVO_SCREEN_SIDE = 128;  // a screen page is this many pixels wide and high
 constexpr int TOVO_PLAYERS = 8;
 constexpr int TOVO_BUTTONS = 8;
 

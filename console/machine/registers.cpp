@@ -27,8 +27,6 @@ constexpr uint32_t DRAW_PAL = TOVO_REG_DRAW_PAL, SCREEN_PAL = TOVO_REG_SCREEN_PA
 static_assert(BUTTONS_END == SPRITE_SOURCE);
 
 constexpr int LIVE_BUTTONS = 6;  // buttons 0-5 live; bits 6-7 are RAM only
-constexpr int32_t SECONDARY_DEFAULTS[16] = {0x00, 0x01, 0x12, 0x13, 0x24, 0x15, 0xd6, 0x67,
-                                            0x48, 0x49, 0x9a, 0x3b, 0xdc, 0x5d, 0x8e, 0xef};
 
 // A signed 16-bit field kept in an int, written a byte at a time: the high
 // byte is sign-extended into bits 8 and up.
@@ -163,7 +161,7 @@ void tovo_reset_registers(tovo_machine_state* m, tovo_cart* cart) {
   for (int i = 0; i < 16; i++) {
     m->draw_pal[i] = i == 0 ? TOVO_DRAW_PAL_TRANSPARENT : i;
     m->screen_pal[i] = i;
-    m->secondary_pal[i] = SECONDARY_DEFAULTS[i];
+    m->secondary_pal[i] = TOVO_SECONDARY_PAL_DEFAULTS[i];
   }
   m->clip[0] = m->clip[1] = 0;
   m->clip[2] = m->clip[3] = 128;

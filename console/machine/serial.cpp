@@ -21,7 +21,7 @@ namespace {
 // number of bytes, so the stream stays byte-aligned) and goes on in a new
 // one, so that its count always fits the 16-bit field.
 constexpr int64_t PACKET_MAX_BITS = 0xfff8;
-constexpr int32_t HEADER = 4;
+constexpr int32_t PACKET_HEADER = 4;  // bytes: the channel and the bit count
 
 struct packet_buffer {
   uint8_t bytes[TOVO_SERIAL_PACKET_BYTES];
@@ -88,7 +88,7 @@ void open_packet(int32_t ch) {
   put16(gpio_out->start, ch);
   put16(gpio_out->start + 2, 0);
   gpio_out->count_field = gpio_out->start + 2;
-  gpio_out->start += HEADER;
+  gpio_out->start += PACKET_HEADER;
   gpio_out->bit_pos = 0;
   gpio_out->last_channel = ch;
 }
@@ -105,7 +105,7 @@ void append_bit(int bit) {
 // continuation packets included.
 int64_t bytes_needed(int64_t bits) {
   int64_t total = gpio_out->bit_pos + bits;
-  return (total + 7) / 8 + HEADER * (total / PACKET_MAX_BITS);
+  return (total + 7) / 8 + PACKET_HEADER * (total / PACKET_MAX_BITS);
 }
 
 int32_t write_gpio_stream(int32_t ch, int32_t address, int64_t bits) {
@@ -229,10 +229,10 @@ void serial_end_frame() {
   if (!gpio_out) return;
   close_packet();
   int32_t at = 0;
-  while (at + HEADER <= gpio_out->start) {
+  while (at + PACKET_HEADER <= gpio_out->start) {
     int32_t ch = get16(at);
     int32_t n = (get16(at + 2) + 7) / 8;
-    at += HEADER;
+    at += PACKET_HEADER;
     if (ch != 0xff)
       for (int32_t i = 0; i < n && at + i < gpio_out->start; i++) gpio_write(ch, gpio_out->bytes[at + i]);
     at += n;

@@ -24,7 +24,6 @@ tarq_pod* console_font = nullptr;
 
 constexpr int32_t SCROLL_LIMIT = 122;
 constexpr int32_t TEXT_FLAGS = 17;  // one colour, wrapped
-constexpr int32_t SCROLL_COST = 0x10000;
 
 char* error_log = nullptr;
 size_t error_log_used = 0;
@@ -81,7 +80,7 @@ void cursor_cr() {
   if (pstate().cursor_y > pstate().camera_y + SCROLL_LIMIT && !locked) {
     scroll_up(console_target());
     pstate().cursor_y -= TOVO_CONSOLE_LINE_HEIGHT;
-    spend_cpu(SCROLL_COST);
+    spend_cpu(TOVO_SCROLL_COST);
   }
 }
 
@@ -134,7 +133,7 @@ void error_tovo_print_col(const char* msg, int32_t colour) {
   log_append(msg ? msg : "");
 }
 
-void tovo_print(const char* msg) { tovo_print_col(msg, 6); }
+void tovo_print(const char* msg) { tovo_print_col(msg, TOVO_CONSOLE_COLOUR); }
 
 void tovo_print_2_col(const char* format, int32_t a, int32_t b, int32_t colour) {
   static char buffer[4096];

@@ -12,6 +12,7 @@ struct tarq_pod;
 
 constexpr int TOVO_CONSOLE_LINE_CHARS = 32;
 constexpr int TOVO_CONSOLE_LINE_HEIGHT = 6;
+constexpr int32_t TOVO_CONSOLE_COLOUR = 6;  // the colour of plain console lines
 
 // The font console lines are drawn with (the shell sets it; null draws no
 // glyphs, the lines are still cleared and the cursor still moves). The
@@ -27,7 +28,7 @@ void tovo_print_col(const char* msg, int32_t colour);
 void tovo_report_col(const char* msg, int32_t colour);
 // Prints and appends msg and a newline to the error log.
 void error_tovo_print_col(const char* msg, int32_t colour);
-void tovo_print(const char* msg);  // colour 6
+void tovo_print(const char* msg);  // in TOVO_CONSOLE_COLOUR
 // printf with two integers (into a 4096-byte buffer), then print.
 void tovo_print_2(const char* format, int32_t a, int32_t b);
 void tovo_print_2_col(const char* format, int32_t a, int32_t b, int32_t colour);

@@ -12,6 +12,7 @@
 struct tarq_pod;
 
 constexpr int TOVO_FONT_BYTES = 2048;
+constexpr int32_t TOVO_FONT_WIDE_FROM = 128;  // codes from here on take the wide width
 
 enum {
   TOVO_FONT_WIDTH = 0,

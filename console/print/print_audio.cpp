@@ -8,6 +8,8 @@
 #include "console/machine/pstate.h"
 #include "console/print/font.h"
 #include "console/print/print_context.h"
+#include "console/run/token.h"
+#include "engine/data/math.h"
 #include "engine/tarq.h"
 #include "sound/play/play.h"
 #include "sound/sound.h"
@@ -18,7 +20,6 @@ constexpr int32_t NOTES = 32;
 constexpr const char* SEMITONES = "c d ef g a b";
 
 bool ends_audio(uint8_t ch) { return ch == 0 || ch == ' ' || ch == '\n'; }
-bool is_digit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
 
 bool playing(const tovo_sfx* sfx) {
   for (int32_t ch = 0; ch < 16; ch++) {
@@ -59,8 +60,6 @@ void set_note(uint8_t* sfx, int32_t n, int32_t pitch, int32_t instrument, int32_
   sfx[2 * n + 1] = static_cast<uint8_t>((volume & 7) << 1 | (instrument & 4) >> 2 | (effect & 7) << 4);
 }
 
-int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 // Settings, then notes, into the TOVO_SFX_BYTES bytes of a sound effect.
 void build(reader& r, uint8_t* sfx) {
   std::memset(sfx, 0, TOVO_SFX_BYTES);
@@ -92,10 +91,10 @@ void build(reader& r, uint8_t* sfx) {
       case 'i': instrument = r.argument() & 15; continue;
       case 'v': volume = r.argument() & 7; continue;
       case 'x': effect = r.argument() & 7; continue;
-      case '<': volume = clamp(volume - 1, 0, 7); break;
-      case '>': volume = clamp(volume + 1, 0, 7); break;
-      case '[': octave = clamp(octave - 1, 0, 5); break;
-      case ']': octave = clamp(octave + 1, 0, 5); break;
+      case '<': volume = tarq_clamp(volume - 1, 0, 7); break;
+      case '>': volume = tarq_clamp(volume + 1, 0, 7); break;
+      case '[': octave = tarq_clamp(octave - 1, 0, 5); break;
+      case ']': octave = tarq_clamp(octave + 1, 0, 5); break;
       case '.': n++; break;
       default: {
         const char* at = std::strchr(SEMITONES, ch);
@@ -104,7 +103,7 @@ void build(reader& r, uint8_t* sfx) {
         if (r.peek() == '#') semitone++, r.q++;
         else if (r.peek() == '-') semitone--, r.q++;
         if (r.peek() >= '0' && r.peek() <= '5') octave = r.peek() - '0', r.q++;
-        if (n < NOTES) set_note(sfx, n, clamp(semitone + octave * 12, 0, 63), instrument & 7, volume, effect);
+        if (n < NOTES) set_note(sfx, n, tarq_clamp(semitone + octave * 12, 0, 63), instrument & 7, volume, effect);
         n++;
         continue;
       }
@@ -118,10 +117,10 @@ void build(reader& r, uint8_t* sfx) {
 int32_t print_audio(tovo_print_context* c, int32_t p) {
   reader r{c, p};
   int32_t slot = -1;
-  if (is_digit(r.peek())) {
+  if (tovo_is_digit(r.peek())) {
     slot = r.peek() - '0';
     r.q++;
-    if (is_digit(r.peek())) {
+    if (tovo_is_digit(r.peek())) {
       slot = slot * 10 + r.peek() - '0';
       if (slot > 63) slot = 63;
       r.q++;

@@ -6,6 +6,8 @@
 
 struct tarq_bitmap;
 
+constexpr int32_t TOVO_SCROLL_COST = 0x10000;  // cycles a scroll of the console screen costs
+
 struct tovo_print_context {
   uint8_t* text;        // owned copy: length bytes and 4 zero bytes
   int32_t position;     // next byte to read

@@ -221,10 +221,8 @@ int continue_print_text() {
 // The console newline and screen scroll of the print engine.
 namespace {
 
-constexpr int32_t SCREEN = 128;
 constexpr int32_t NEWLINE_LIMIT = 122;
 constexpr int32_t NEWLINE_SCROLL = 6;
-constexpr int SCROLL_COST = 65536;
 
 bool scroll_locked() { return print_cart_running() && (pstate().ram[TOVO_REG_FEATURES] & TOVO_FEATURE_NO_SCROLL); }
 
@@ -232,8 +230,8 @@ bool scroll_locked() { return print_cart_running() && (pstate().ram[TOVO_REG_FEA
 // target's clip rectangle).
 void move_rows_up(tarq_bitmap* t, int32_t n) {
   if (!t) return;
-  if (n < SCREEN) tarq_blit(t, t, 0, n, 0, 0, SCREEN, SCREEN - n);
-  tarq_rectfill(t, 0, n < SCREEN ? SCREEN - n : 0, SCREEN - 1, SCREEN - 1, 0);
+  if (n < TOVO_SCREEN_SIDE) tarq_blit(t, t, 0, n, 0, 0, TOVO_SCREEN_SIDE, TOVO_SCREEN_SIDE - n);
+  tarq_rectfill(t, 0, n < TOVO_SCREEN_SIDE ? TOVO_SCREEN_SIDE - n : 0, TOVO_SCREEN_SIDE - 1, TOVO_SCREEN_SIDE - 1, 0);
 }
 
 }  // namespace
@@ -244,12 +242,12 @@ void print_console_newline(tarq_bitmap* target, int32_t line_height) {
   if (pstate().cursor_y <= pstate().camera_y + NEWLINE_LIMIT || scroll_locked()) return;
   pstate().cursor_y -= NEWLINE_SCROLL;
   move_rows_up(target, NEWLINE_SCROLL);
-  spend_cpu(SCROLL_COST);
+  spend_cpu(TOVO_SCROLL_COST);
 }
 
 void print_scroll_screen(tarq_bitmap* target, int32_t n) {
   if (n <= 0 || scroll_locked()) return;
   pstate().cursor_y = static_cast<int32_t>(static_cast<uint32_t>(pstate().cursor_y) - static_cast<uint32_t>(n));
   move_rows_up(target, n);
-  spend_cpu(SCROLL_COST);
+  spend_cpu(TOVO_SCROLL_COST);
 }

@@ -12,8 +12,6 @@ namespace {
 constexpr const char* compound_ops[] = {
     "+=", "-=", "*=", "/=", "%=", "\\=", "&=", "|=", "^^=", "<<>=", ">><=", "<<=", ">>>=", ">>=", "^=", "..="};
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\b'; }
-
 // From the closing bracket at close, the matching opening bracket (same kind,
 // nesting counted, string bytes ignored), or -1.
 int32_t match_open(const tovo_pre_line* line, int32_t close, char open_c, char close_c) {
@@ -189,7 +187,7 @@ bool tovo_pre_rewrite_compound(tovo_pre_line* line) {
       const int32_t at = tovo_pre_find(line, op, from);
       if (at < 0) break;
       int32_t end = at;
-      while (end > 0 && is_blank(line->text[end - 1]) && !line->mask[end - 1]) end--;
+      while (end > 0 && tovo_is_blank(line->text[end - 1]) && !line->mask[end - 1]) end--;
       const int32_t lhs = lhs_start(line, end, at);
       if (has_newline(line, lhs, end)) {
         // A left-hand side holding a multi-line string is not copied: the copy

@@ -6,8 +6,6 @@
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\b'; }
-
 // The earlier of the matches of "kw(" and "kw " outside strings, or -1.
 int32_t find_keyword(const tovo_pre_line* line, const char* paren, const char* blank) {
   const int32_t a = tovo_pre_find(line, paren, 0);
@@ -52,12 +50,12 @@ bool tovo_pre_rewrite_if_while(tovo_pre_line* line) {
   // Only this one candidate is tried: inside a name (as in "gif (x)") it blocks the rule.
   if (at < 0 || (at > 0 && tovo_is_name_char(static_cast<unsigned char>(line->text[at - 1])))) return true;
   int32_t open = at + keyword_len;
-  while (open < line->length && is_blank(line->text[open])) open++;
+  while (open < line->length && tovo_is_blank(line->text[open])) open++;
   if (open >= line->length || line->text[open] != '(' || line->mask[open]) return true;
   const int32_t close = match_close(line, open);
   if (close < 0) return true;
   int32_t next = close + 1;
-  while (next < line->length && is_blank(line->text[next])) next++;
+  while (next < line->length && tovo_is_blank(line->text[next])) next++;
   if (next >= line->length) return true;
   const unsigned char c = static_cast<unsigned char>(line->text[next]);
   if (!tovo_is_name_start(c) && c != ';') return true;

@@ -142,6 +142,8 @@ const char glyph_defaults_text[] =
 
 const char alias_line_text[] =
     "local " TOVO_ALIASES_1 "=" TOVO_ALIASES_1 " local " TOVO_ALIASES_2 "=" TOVO_ALIASES_2 ";";
+#undef TOVO_ALIASES_1
+#undef TOVO_ALIASES_2
 
 const char epilogue_text[] =
     "\n_end_of_program = 1\n"

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t MEMORY_CAP = 0x200000;
 constexpr int32_t SPINNER_MIN_TICKS = 239;
 constexpr int32_t SPINNER_MIN_LOAD = 0x780000;
 constexpr int32_t SPINNER_STEP_MS = 120;
@@ -41,7 +40,7 @@ void record_resource_data() {
   tovo_run_state& r = run_state();
   int32_t* e = r.perf[r.perf_index];
   long long memory = static_cast<long long>(pstate().script_memory) + pstate().code_overhead;
-  if (memory > MEMORY_CAP) memory = MEMORY_CAP;
+  if (memory > TOVO_MEMORY_SHOWN_MAX) memory = TOVO_MEMORY_SHOWN_MAX;
   if (memory < 0) memory = 0;
   e[TOVO_PERF_MEMORY] = static_cast<int32_t>(memory * 64);
   e[TOVO_PERF_CPU] = cycles_2_frame_capacity(tovo_program_cycles());

@@ -20,6 +20,8 @@ constexpr int TOVO_SET_FILENAME_MAX = 63;
 constexpr int TOVO_RUN_NAME_SIZE = 1024;
 constexpr int32_t TOVO_CPU_HZ = 8388608;  // virtual cycles a second
 constexpr int32_t TOVO_MEMORY_LIMIT = 0x204000;
+// The script memory that stat and the performance ring show at the most.
+constexpr int32_t TOVO_MEMORY_SHOWN_MAX = 0x200000;
 
 // Pending actions the shell carries out at the start of its next update.
 enum {

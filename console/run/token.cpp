@@ -55,11 +55,7 @@ int32_t keyword_lookup(const char* name, size_t len) {
   return TOVO_TOK_NAME;
 }
 
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-bool is_hex_digit(unsigned char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-bool is_blank(char c) { return c == ' ' || c == '\r' || c == '\t' || c == '\b'; }
+bool is_hex_digit(unsigned char c) { return tovo_is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Tokens after which "-" or "~" followed by a number is the number's sign.
 bool sign_may_follow(int32_t id) {
@@ -96,7 +92,7 @@ bool sign_may_follow(int32_t id) {
   }
 }
 
-bool starts_number(const char* p) { return is_digit(p[0]) || (p[0] == '.' && is_digit(p[1])); }
+bool starts_number(const char* p) { return tovo_is_digit(p[0]) || (p[0] == '.' && tovo_is_digit(p[1])); }
 
 const char* read_number(const char* p) {
   if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
@@ -106,7 +102,7 @@ const char* read_number(const char* p) {
     p += 2;
     while (*p == '0' || *p == '1' || *p == '.') p++;
   } else {
-    while (is_digit(*p) || *p == '.') p++;
+    while (tovo_is_digit(*p) || *p == '.') p++;
   }
   return p;
 }
@@ -230,7 +226,7 @@ bool tovo_is_name_start(unsigned char c) {
   return c == 0x1e || c == 0x1f || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') || c >= 0x80;
 }
 
-bool tovo_is_name_char(unsigned char c) { return tovo_is_name_start(c) || is_digit(c); }
+bool tovo_is_name_char(unsigned char c) { return tovo_is_name_start(c) || tovo_is_digit(c); }
 
 const char* get_first_token(tovo_token_state* ts, const char* text) {
   ts->last_token = TOVO_TOK_NEWLINE;
@@ -240,7 +236,7 @@ const char* get_first_token(tovo_token_state* ts, const char* text) {
 
 const char* get_next_token(tovo_token_state* ts, const char* pos) {
   if (ts->token != TOVO_TOK_NEWLINE && ts->token != TOVO_TOK_COMMENT) ts->last_token = ts->token;
-  while (is_blank(*pos)) pos++;
+  while (tovo_is_blank(*pos)) pos++;
   const char* end = read_token(ts, pos);
   ts->ident = pos;
   ts->ident_len = static_cast<int32_t>(end - pos);

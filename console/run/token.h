@@ -79,9 +79,11 @@ const char* get_next_token(tovo_token_state* ts, const char* pos);
 int count_tokens(const char* text);
 bool is_free_token(int32_t id);
 
-// Character classes of names.
+// Character classes: of names, decimal digits, and the blanks between tokens.
 bool tovo_is_name_start(unsigned char c);
 bool tovo_is_name_char(unsigned char c);
+inline bool tovo_is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+inline bool tovo_is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\b'; }
 
 // The keyword table is built once, on first use, from the keywords and the
 // API name list; a hash collision ends the program.

@@ -7,6 +7,7 @@
 
 #include "engine/data/ctext_position.h"
 #include "engine/data/ctext_snapshot.h"
+#include "engine/data/math.h"
 #include "engine/formats/glyph_utf8.h"
 #include "engine/platform/events.h"
 #include "engine/platform/host.h"
@@ -23,13 +24,11 @@ namespace {
 
 using bytes = std::basic_string<uint8_t>;
 
-int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 // The ordered selection, within the text.
 void selection(const tarq_ctext* c, int32_t* a, int32_t* b) {
   int32_t len = ctext_length(c);
-  *a = clamp(c->select_start < c->select_end ? c->select_start : c->select_end, 0, len);
-  *b = clamp(c->select_start < c->select_end ? c->select_end : c->select_start, 0, len);
+  *a = tarq_clamp(c->select_start < c->select_end ? c->select_start : c->select_end, 0, len);
+  *b = tarq_clamp(c->select_start < c->select_end ? c->select_end : c->select_start, 0, len);
 }
 
 // Replaces the whole text with one of the same capacity.
@@ -101,7 +100,7 @@ void ctext_insert_text_ex(tarq_ctext* c, const uint8_t* text, int32_t pos, int m
   int32_t len = ctext_length(c);
   int32_t add = (int32_t)strlen((const char*)text);
   if ((int64_t)len + add > c->capacity) return;
-  pos = clamp(pos, 0, len);
+  pos = tarq_clamp(pos, 0, len);
   bytes joined(c->text, (size_t)pos);
   joined.append(text, (size_t)add);
   joined.append(c->text + pos, (size_t)(len - pos));
@@ -112,15 +111,15 @@ void ctext_insert_text_ex(tarq_ctext* c, const uint8_t* text, int32_t pos, int m
     else kept.push_back(joined[i]);
   }
   set_text(c, kept);
-  if (move_cursor) ctext_collapse(c, clamp(c->cursor + inserted, 0, c->capacity));
+  if (move_cursor) ctext_collapse(c, tarq_clamp(c->cursor + inserted, 0, c->capacity));
 }
 
 void ctext_insert_text(tarq_ctext* c, const uint8_t* text, int32_t pos) { ctext_insert_text_ex(c, text, pos, 1); }
 
 void ctext_remove_text(tarq_ctext* c, int32_t pos, int32_t count) {
   int32_t len = ctext_length(c);
-  pos = clamp(pos, 0, len);
-  count = clamp(count, 0, len - pos);
+  pos = tarq_clamp(pos, 0, len);
+  count = tarq_clamp(count, 0, len - pos);
   memmove(c->text + pos, c->text + pos + count, (size_t)(len - pos - count + 1));
 }
 
@@ -141,7 +140,7 @@ void ctext_insert_character(tarq_ctext* c, uint8_t code) {
   if (cat == 1 && last_insert_char_cat == 1 && c->cursor != 0) tarq_backup_ctext_if_editing_newline(c);
   else tarq_backup_ctext(c);
   last_insert_char_cat = cat;
-  int32_t at = clamp(c->cursor, 0, len);
+  int32_t at = tarq_clamp(c->cursor, 0, len);
   memmove(c->text + at + 1, c->text + at, (size_t)(len - at + 1));
   c->text[at] = code;
   ctext_collapse(c, at + 1);
@@ -153,7 +152,7 @@ void ctext_move_line(tarq_ctext* c, int32_t direction) {
   bytes text(c->text);
   bool added = text.empty() || text.back() != '\n';
   if (added) text.push_back('\n');
-  int32_t cursor = clamp(c->cursor, 0, (int32_t)text.size() - 1);
+  int32_t cursor = tarq_clamp(c->cursor, 0, (int32_t)text.size() - 1);
   int32_t start = ctext_line_start(text.c_str(), cursor);
   int32_t end = ctext_line_end(text.c_str(), cursor) + 1;  // with its newline
   int32_t a, b, mid;                                       // the two blocks [a, mid) and [mid, b)
@@ -177,7 +176,7 @@ void ctext_move_line(tarq_ctext* c, int32_t direction) {
 
 void ctext_duplicate_line(tarq_ctext* c) {
   tarq_backup_ctext_if_editing_newline(c);
-  int32_t start = ctext_line_start(c->text, clamp(c->cursor, 0, ctext_length(c)));
+  int32_t start = ctext_line_start(c->text, tarq_clamp(c->cursor, 0, ctext_length(c)));
   if (c->text[start] == '\n') return;
   int32_t end = ctext_line_end(c->text, start);
   tarq_backup_ctext(c);
@@ -220,7 +219,7 @@ void toggle_block_comment(tarq_ctext* c) {
 int32_t calculate_skip_steps(const tarq_ctext* c, int32_t direction) {
   const uint8_t* t = c->text;
   int32_t len = ctext_length(c);
-  int32_t pos = clamp(c->cursor, 0, len);
+  int32_t pos = tarq_clamp(c->cursor, 0, len);
   if (!tarq_get_key_state(TARQ_KEY_CTRL)) {
     if (direction < 0) return pos > 0 ? -1 : 0;
     return pos < len ? 1 : 0;
@@ -244,7 +243,7 @@ int32_t calculate_skip_steps(const tarq_ctext* c, int32_t direction) {
 
 void ctext_select_from_double_click(tarq_ctext* c, int32_t pos) {
   int32_t len = ctext_length(c);
-  pos = clamp(pos, 0, len);
+  pos = tarq_clamp(pos, 0, len);
   int cat = get_char_cat(c->text[pos]);
   int32_t a = pos, b = pos;
   while (a > 0 && get_char_cat(c->text[a - 1]) == cat) a--;
@@ -256,7 +255,7 @@ void ctext_select_from_double_click(tarq_ctext* c, int32_t pos) {
 }
 
 void ctext_select_from_triple_click(tarq_ctext* c, int32_t pos) {
-  pos = clamp(pos, 0, ctext_length(c));
+  pos = tarq_clamp(pos, 0, ctext_length(c));
   int32_t end = ctext_line_end(c->text, pos);
   c->select_start = ctext_line_start(c->text, pos);
   c->select_end = c->text[end] == '\n' ? end + 1 : end;
@@ -320,7 +319,7 @@ void ctext_search_for_bookmark(tarq_ctext* c, int32_t direction) {
 
 int start_of_block(const tarq_ctext* c) {
   const uint8_t* t = c->text;
-  int32_t pos = clamp(c->cursor, 0, ctext_length(c));
+  int32_t pos = tarq_clamp(c->cursor, 0, ctext_length(c));
   auto lower = [](uint8_t ch) { return ch >= 'a' && ch <= 'z'; };
   int32_t end = pos;
   if (!lower(t[end])) {

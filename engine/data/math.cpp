@@ -18,11 +18,11 @@ struct trig_tables {
   }
 };
 
-const trig_tables tables;
+const trig_tables trig;
 
 int32_t wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
-int32_t atan_entry(uint64_t i) { return tables.atan_table[i < 2048 ? i : 2048]; }
+int32_t atan_entry(uint64_t i) { return trig.atan_table[i < 2048 ? i : 2048]; }
 
 // Angle of a non-negative ratio e (16.16) in 0..16384.
 int32_t atan_of_ratio(uint64_t e) {
@@ -32,15 +32,15 @@ int32_t atan_of_ratio(uint64_t e) {
 
 }  // namespace
 
-const int32_t* const cos_val = tables.cos_table;
-const int32_t* const atan_val = tables.atan_table;
+const int32_t* const cos_val = trig.cos_table;
+const int32_t* const atan_val = trig.atan_table;
 
 int32_t fcos(int32_t angle) {
   uint32_t b = (static_cast<uint32_t>(angle) + 2) & 0xFFFF;
   uint32_t i = b >> 2;
   if (i >= 8192) i = 16384 - i;
-  if (i < 4096) return tables.cos_table[i];
-  return -tables.cos_table[8192 - i];
+  if (i < 4096) return trig.cos_table[i];
+  return -trig.cos_table[8192 - i];
 }
 
 int32_t fsin(int32_t angle) { return fcos(wrap32(static_cast<int64_t>(angle) + 16384)); }

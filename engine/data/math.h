@@ -8,6 +8,9 @@
 constexpr int TARQ_COS_TABLE_SIZE = 4097;   // a quarter wave at 16384 steps a turn
 constexpr int TARQ_ATAN_TABLE_SIZE = 2049;  // atan(0..1) at 2048 steps
 
+// v held to lo..hi: lo when v is below lo, else hi when v is above hi.
+inline int32_t tarq_clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
 extern const int32_t* const cos_val;
 extern const int32_t* const atan_val;
 

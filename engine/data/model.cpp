@@ -10,8 +10,6 @@
 
 namespace {
 
-void log_assertion(const char* what) { tarq_logf("\nAssertion failed: %s\n", what); }
-
 int32_t grown_capacity(int32_t capacity, int32_t n) {
   if (n == capacity + 1) {
     int32_t more = static_cast<int32_t>(static_cast<int64_t>(n) * 5 / 4);
@@ -35,7 +33,7 @@ bool grow_bone_vertices(tarq_model* m, int32_t capacity) {
   tarq_bone_vertex* bv = static_cast<tarq_bone_vertex*>(
       tarq_realloc(m->bone_vertices, sizeof(tarq_bone_vertex) * static_cast<size_t>(capacity)));
   if (!bv) {
-    log_assertion("Could not allocate bone_vertex");
+    tarq_log_assertion("Could not allocate bone_vertex");
     return false;
   }
   m->bone_vertices = bv;
@@ -70,7 +68,7 @@ int cmodel_max_vertices(tarq_model* m, int32_t n) {
     tarq_vector* v =
         static_cast<tarq_vector*>(tarq_realloc(m->vertices, sizeof(tarq_vector) * static_cast<size_t>(capacity)));
     if (!v) {
-      log_assertion("Could not allocate vertex");
+      tarq_log_assertion("Could not allocate vertex");
       return 0;
     }
     memset(v + m->vertex_capacity, 0, sizeof(tarq_vector) * static_cast<size_t>(capacity - m->vertex_capacity));
@@ -90,7 +88,7 @@ int cmodel_max_polygons(tarq_model* m, int32_t n) {
   int32_t capacity = grown_capacity(m->polygon_capacity, n);
   tarq_poly* p = static_cast<tarq_poly*>(tarq_realloc(m->polygons, sizeof(tarq_poly) * static_cast<size_t>(capacity)));
   if (!p) {
-    log_assertion("Could not allocate poly");
+    tarq_log_assertion("Could not allocate poly");
     return 0;
   }
   m->polygons = p;

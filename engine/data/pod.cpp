@@ -18,8 +18,6 @@ namespace {
 
 tarq_destroy_item_func destroy_item_hook = nullptr;
 
-void log_assertion(const char* what) { tarq_logf("\nAssertion failed: %s\n", what); }
-
 bool valid_slot(const tarq_pod* pod, int32_t slot) { return pod && slot >= 0 && slot < pod->capacity; }
 
 void destroy_item(void* item, int32_t type) {
@@ -153,10 +151,10 @@ int32_t cpod_get_free_item(tarq_pod* pod) {
 int32_t cpod_add_item(tarq_pod* pod, int32_t type, void* item) {
   if (type == TARQ_ITEM_FREE) {
     // A live slot of type 0 could never be freed again: keep it as untyped.
-    log_assertion("Bad cpod_add_item type");
+    tarq_log_assertion("Bad cpod_add_item type");
     type = TARQ_ITEM_UNTYPED;
   }
-  if (!item) log_assertion("Bad cpod_add_item");
+  if (!item) tarq_log_assertion("Bad cpod_add_item");
   int32_t s = cpod_get_free_item(pod);
   if (s < 0) return -1;
   pod->items[s] = item;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/config.h"
+#include "engine/data/math.h"
 #include "engine/formats/config_file.h"
 #include "engine/formats/sha1.h"
 #include "engine/io/file.h"
@@ -56,8 +57,6 @@ void report_refused(const char* path, int32_t status) {
   tarq_debug(text);
   fputs(text, stderr);
 }
-
-int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // The desktop folder as written in the file: backslashes become slashes,
 // doubled separators and control characters go, one trailing slash.
@@ -220,10 +219,10 @@ void tarq_config_load_from(const char* app_path, const char* program_path) {
     take_line(line);
   }
   tarq_debug("<\n");
-  cconfig.sound_volume = clamp(cconfig.sound_volume, 0, 256);
-  cconfig.music_volume = clamp(cconfig.music_volume, 0, 256);
-  cconfig.foreground_sleep_ms = clamp(cconfig.foreground_sleep_ms, 0, 200);
-  cconfig.background_sleep_ms = clamp(cconfig.background_sleep_ms, 0, 200);
+  cconfig.sound_volume = tarq_clamp(cconfig.sound_volume, 0, 256);
+  cconfig.music_volume = tarq_clamp(cconfig.music_volume, 0, 256);
+  cconfig.foreground_sleep_ms = tarq_clamp(cconfig.foreground_sleep_ms, 0, 200);
+  cconfig.background_sleep_ms = tarq_clamp(cconfig.background_sleep_ms, 0, 200);
   if (cconfig.mix_buffer_size < 512 || cconfig.mix_buffer_size > 8192) cconfig.mix_buffer_size = 1024;
   tarq_fclose(f);
   cconfig.loaded = 1;

@@ -238,6 +238,7 @@ void write_text(const char* text, tarq_file* f) { tarq_fwrite(text, 1, strlen(te
 }  // namespace
 
 // The formats come from engine code, never from data.
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
 
@@ -264,3 +265,5 @@ int tarq_fprintf_1s(tarq_file* f, const char* fmt, const char* text) {
   tarq_free(out);
   return 0;
 }
+
+#pragma GCC diagnostic pop

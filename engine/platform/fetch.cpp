@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "engine/io/path.h"
 #include "engine/platform/host.h"
@@ -42,12 +41,6 @@ void escape_url(const char* url, char* out, size_t size) {
     }
   }
   out[o] = 0;
-}
-
-int64_t now_ms() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 bool write_all(int fd, const char* data, size_t n) {
@@ -82,11 +75,11 @@ pid_t start_command(tarq_fetch* f, char* const argv[], int pipe_write) {
 int32_t copy_body(int from, int to, const tarq_fetch_limits* limits) {
   char buffer[READ_CHUNK];
   int64_t total = 0;
-  const int64_t end = limits->deadline_ms > 0 ? now_ms() + limits->deadline_ms : 0;
+  const int64_t end = limits->deadline_ms > 0 ? tarq_monotonic_ms() + limits->deadline_ms : 0;
   for (;;) {
     int wait = -1;
     if (end) {
-      int64_t left = end - now_ms();
+      int64_t left = end - tarq_monotonic_ms();
       if (left <= 0) return TARQ_FETCH_TIMED_OUT;
       wait = left > 1000000 ? 1000000 : static_cast<int>(left);
     }

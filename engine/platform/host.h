@@ -94,6 +94,8 @@ int32_t tarq_get_date(int32_t* year, int32_t* month, int32_t* day);
 void tarq_get_datetime(tarq_datetime* out, int local);
 void tarq_timer_start();
 int32_t tarq_timer_end();  // nanoseconds of CPU time since the start, wraps at 32 bits
+// Milliseconds of a clock that only goes forward (from an unspecified start).
+int64_t tarq_monotonic_ms();
 
 int tarq_is_app_active();
 

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "engine/log.h"
 #include "engine/log_format.h"
@@ -37,12 +36,6 @@ struct opener_record {
   int32_t starts = 0;                                // entries in use
 };
 opener_record opener;
-
-int64_t now_ms() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 // Whether one more start lies within the limit for the last minute.
 bool start_allowed(int64_t now) {
@@ -107,7 +100,7 @@ int tarq_launch_html(const char* target) {
     tarq_debug("launch: the opener still runs; not opened\n");
     return TARQ_LAUNCH_BUSY;
   }
-  int64_t now = now_ms();
+  int64_t now = tarq_monotonic_ms();
   if (!start_allowed(now)) {
     tarq_debug("launch: too many openers this minute; not opened\n");
     return TARQ_LAUNCH_BUSY;

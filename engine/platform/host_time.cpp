@@ -1,4 +1,4 @@
-// Dates, the process CPU timer and delays.
+// Dates, the monotonic clock, the process CPU timer and delays.
 #include <SDL.h>
 
 #include <cstdio>
@@ -49,4 +49,10 @@ int32_t tarq_timer_end() {
   int64_t ns =
       static_cast<int64_t>(now.tv_sec - tarq_timer_t0.tv_sec) * 1000000000 + (now.tv_nsec - tarq_timer_t0.tv_nsec);
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ns)));
+}
+
+int64_t tarq_monotonic_ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }

@@ -15,7 +15,7 @@ static bool set_active = false;               // a position from tarq_set_mouse 
 static int32_t set_x = 0, set_y = 0, set_from_x = 0, set_from_y = 0;
 static bool button_down_this_pump = false;
 
-static bool window_size(int* w, int* h) {
+static bool live_window_size(int* w, int* h) {
   *w = *h = 0;
   if (!tarq_window.sdl_window) return false;
   SDL_GetWindowSize(tarq_window.sdl_window, w, h);
@@ -55,7 +55,7 @@ static bool page_position(int32_t* px, int32_t* py) {
     return true;
   }
   int w = 0, h = 0;
-  window_size(&w, &h);
+  live_window_size(&w, &h);
   if (w <= 0 || h <= 0) return false;
   tarq_map_to_page(tarq_get_present_rect(), tarq_window.tarq_back_page->width, tarq_window.tarq_back_page->height, mx,
                    my, px, py);
@@ -99,7 +99,7 @@ void tarq_set_mouse(int32_t x, int32_t y) {
 
 static void warp_to_centre() {
   int w, h;
-  if (window_size(&w, &h) && w > 1 && h > 1) SDL_WarpMouseInWindow(tarq_window.sdl_window, w / 2, h / 2);
+  if (live_window_size(&w, &h) && w > 1 && h > 1) SDL_WarpMouseInWindow(tarq_window.sdl_window, w / 2, h / 2);
 }
 
 void tarq_lock_mouse_cursor(int32_t flag) {
@@ -128,7 +128,7 @@ void tarq_mouse_event(const SDL_Event& e, int32_t now) {
       break;
     case SDL_MOUSEMOTION: {
       int w, h;
-      if (tarq_state.mouse_locked && window_size(&w, &h) && w > 1 && h > 1) {
+      if (tarq_state.mouse_locked && live_window_size(&w, &h) && w > 1 && h > 1) {
         const int32_t rx = e.motion.x - w / 2, ry = e.motion.y - h / 2;
         tarq_state.rel_pending_x += rx;
         tarq_state.rel_pending_y += ry;

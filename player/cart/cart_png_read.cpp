@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int32_t CONSOLE_COLOUR = 6;
-
 void recover_payload(const tarq_bitmap* picture, uint8_t* payload) {
   const uint32_t* px = reinterpret_cast<const uint32_t*>(picture->pixels);
   for (int32_t i = 0; i < TOVO_CART_PAYLOAD_SIZE; i++) {
@@ -77,7 +75,7 @@ tovo_cart* cart_from_picture(const tarq_bitmap* picture) {
     if (!cconfig.accept_future) {
       char line[64];
       snprintf(line, sizeof line, "future version: %d", cart->version);
-      tovo_print_col(line, CONSOLE_COLOUR);
+      tovo_print_col(line, TOVO_CONSOLE_COLOUR);
       disk_state.png_cart_reason = TOVO_PNG_CART_FUTURE;
       tarq_destroy_tovo_cart(cart);
       tarq_free(payload);
@@ -87,7 +85,7 @@ tovo_cart* cart_from_picture(const tarq_bitmap* picture) {
   }
   load_tovo_cart_32k(cart, payload);
   if (!digest_is_zero(payload) && !digest_matches(payload)) {
-    tovo_print_col("cartridge data is corrupted", CONSOLE_COLOUR);
+    tovo_print_col("cartridge data is corrupted", TOVO_CONSOLE_COLOUR);
     disk_state.png_cart_reason = TOVO_PNG_CART_CORRUPT;
     tarq_destroy_tovo_cart(cart);
     cart = nullptr;

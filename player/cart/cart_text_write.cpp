@@ -4,6 +4,7 @@
 
 #include "console/machine/cart.h"
 #include "engine/data/gfx.h"
+#include "engine/data/math.h"
 #include "engine/formats/glyph_utf8.h"
 #include "engine/io/file.h"
 #include "engine/io/path.h"
@@ -16,8 +17,6 @@ const char TOVO_CART_HEADER[] = "tovo cartridge // tovo.invalid";
 namespace {
 
 constexpr int32_t LINE_SIZE = TOVO_CHANGE_MASK_SIZE * 2 + 2;  // the longest line and its newline
-
-int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 const char HEX[] = "0123456789abcdef";
 
@@ -89,7 +88,7 @@ void write_gfx(writer& w, const tovo_cart* cart) {
   if (rows == 0) return;
   w.text("__gfx__\n");
   for (int32_t y = 0; y < rows; y++) {
-    for (int32_t x = 0; x < 128; x++) w.digit(clamp(cart->gfx->rows[y][x], 0, 15));
+    for (int32_t x = 0; x < 128; x++) w.digit(tarq_clamp(cart->gfx->rows[y][x], 0, 15));
     w.end_line();
   }
 }
@@ -136,15 +135,15 @@ void write_sfx(writer& w, const tovo_cart* cart) {
   w.text("__sfx__\n");
   for (int32_t i = 0; i < count; i++) {
     const tovo_sfx& s = cart->sfx[i];
-    w.pair(clamp(s.flags | (s.flag0 & 1), 0, 255));
-    w.pair(clamp(s.speed, 0, 255));
-    w.pair(clamp(s.loop_start, 0, 255));
-    w.pair(clamp(s.loop_end, 0, 255));
+    w.pair(tarq_clamp(s.flags | (s.flag0 & 1), 0, 255));
+    w.pair(tarq_clamp(s.speed, 0, 255));
+    w.pair(tarq_clamp(s.loop_start, 0, 255));
+    w.pair(tarq_clamp(s.loop_end, 0, 255));
     for (const tovo_note& n : s.notes) {
-      w.pair(clamp(n.pitch, 0, 63));
-      w.digit(clamp(n.waveform, 0, 7) + (n.custom ? 8 : 0));
-      w.digit(clamp(n.volume, 0, 7));
-      w.digit(clamp(n.effect, 0, 7));
+      w.pair(tarq_clamp(n.pitch, 0, 63));
+      w.digit(tarq_clamp(n.waveform, 0, 7) + (n.custom ? 8 : 0));
+      w.digit(tarq_clamp(n.volume, 0, 7));
+      w.digit(tarq_clamp(n.effect, 0, 7));
     }
     w.end_line();
   }
@@ -156,9 +155,9 @@ void write_music(writer& w, const tovo_cart* cart) {
   if (count == 0) return;
   w.text("__music__\n");
   for (int32_t p = 0; p < count; p++) {
-    w.pair(clamp(cart->music_flags[p], 0, 255));
+    w.pair(tarq_clamp(cart->music_flags[p], 0, 255));
     w.line[w.n++] = ' ';
-    for (int32_t c = 0; c < TOVO_PATTERN_CHANNELS; c++) w.pair(clamp(cart->music[p][c], 0, 255));
+    for (int32_t c = 0; c < TOVO_PATTERN_CHANNELS; c++) w.pair(tarq_clamp(cart->music[p][c], 0, 255));
     w.end_line();
   }
   w.text("\n");

@@ -20,8 +20,6 @@ constexpr int32_t CSTORE_RUN_PAUSE = 30;
 constexpr int32_t RECENT_ACCESS_TICKS = 150;
 constexpr int32_t MAX_COPY = 0x10000;
 
-bool name_has(const char* name, const char* part) { return tarq_strcasestr(name, part) != nullptr; }
-
 // Remembers a name cstore wrote; false when the list is full.
 bool note_written_name(const char* name) {
   for (int32_t i = 0; i < disk_state.cstore_name_count; i++)
@@ -100,8 +98,8 @@ int cstore_cart_partial(const char* name, int32_t dest, int32_t src, int32_t len
     if (sandboxed && a < static_cast<uint32_t>(TOVO_ROM_SIZE))
       cart->change_mask[a >> 3] |= static_cast<uint8_t>(1 << (a & 7));
   }
-  int written = name_has(name, ".png") || name_has(name, ".rom") ? save_tovo_cart_png(cart, name)
-                                                                 : tarq_save_tovo_cart(cart, name);
+  int written = tovo_name_has(name, ".png") || tovo_name_has(name, ".rom") ? save_tovo_cart_png(cart, name)
+                                                                           : tarq_save_tovo_cart(cart, name);
   tarq_destroy_tovo_cart(cart);
   return written == 0 ? TOVO_CSTORE_OK : TOVO_CSTORE_WRITE_FAILED;
 }

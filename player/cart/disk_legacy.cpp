@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int32_t CONSOLE_COLOUR = 6;
-
 // The one old cart that needs its api put back is told by this line of its
 // code. It was written for the 0.1.1 api, whose random numbers came from
 // rand(), a name the api no longer has: the prelude, a line of its own put
@@ -34,7 +32,7 @@ void inject_old_api(tovo_cart* cart) {
   if (prelude + code + 1 > (size_t)TOVO_CODE_SIZE) return;  // no room: the code stays whole
   memmove(cart->code + prelude, cart->code, code + 1);
   memcpy(cart->code, OLD_API_PRELUDE, prelude);
-  tovo_print_col("legacy: 0.1.1 api injected", CONSOLE_COLOUR);
+  tovo_print_col("legacy: 0.1.1 api injected", TOVO_CONSOLE_COLOUR);
 }
 
 int32_t sfx_duration(const tovo_sfx& s) { return 32 * (s.speed > 1 ? s.speed : 1); }
@@ -66,7 +64,7 @@ void swap_pattern_channels(tovo_cart* cart) {
       cart->music[p][c] = t;
       char line[64];
       snprintf(line, sizeof line, "legacy: pat %d swap chan: %d %d", p, 0, c);
-      tovo_print_col(line, CONSOLE_COLOUR);
+      tovo_print_col(line, TOVO_CONSOLE_COLOUR);
       break;
     }
   }

@@ -14,8 +14,6 @@
 
 namespace {
 
-bool name_has(const char* name, const char* part) { return tarq_strcasestr(name, part) != nullptr; }
-
 // The cart under one name form, made the working cart; false when none reads.
 // The first form that names an existing file and fails gives the load's
 // diagnosis, so that the reason is told without reading the file again.
@@ -50,8 +48,8 @@ bool with_png(const char* name, char* out) {
 tovo_cart* load_tovo_cart_any_format(const char* path) {
   tovo_cart* cart = load_tovo_cart_png(path);
   if (!cart) cart = tarq_load_tovo_cart(path);
-  if (!cart && name_has(path, ".rom")) cart = load_tovo_cart_rom(path);
-  if (!cart && name_has(path, ".lua")) cart = load_tovo_cart_lua(path);
+  if (!cart && tovo_name_has(path, ".rom")) cart = load_tovo_cart_rom(path);
+  if (!cart && tovo_name_has(path, ".lua")) cart = load_tovo_cart_lua(path);
   return cart;
 }
 
@@ -84,13 +82,13 @@ void inject_kx_extention(const char* name, char* out) {
   const char* last = name;
   for (const char* c = name; *c; c++)
     if (*c == '/' || *c == '\\') last = c + 1;
-  if (name_has(last, ".kx")) {
+  if (tovo_name_has(last, ".kx")) {
     tarq_strcpy(out, name);
     return;
   }
   char dir[TARQ_PATH_MAX], base[TARQ_PATH_MAX], ext[TARQ_PATH_MAX];
   tarq_split_filename(name, dir, base, ext);
-  bool before = name_has(ext, ".png") || name_has(ext, ".rom");
+  bool before = tovo_name_has(ext, ".png") || tovo_name_has(ext, ".rom");
   int n = before ? snprintf(out, TARQ_PATH_MAX, "%s%s.kx%s", dir, base, ext)
                  : snprintf(out, TARQ_PATH_MAX, "%s%s%s.kx", dir, base, ext);
   if (n < 0 || n >= TARQ_PATH_MAX) out[0] = 0;

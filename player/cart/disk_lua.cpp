@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t READ_MAX = 131071;
+constexpr int32_t LUA_READ_MAX = 131071;
 constexpr int32_t WIDE_UNIT_MAX = 2 + 2 * 4;  // "_x" and four bytes in hex
 
 struct encoding {
@@ -61,7 +61,7 @@ tovo_cart* load_tovo_cart_lua(const char* path) {
   tarq_file* f = tarq_fopen(path, "rb");
   if (!f) return nullptr;
   int32_t size = 0;
-  uint8_t* data = tovo_read_stream(f, READ_MAX, &size);
+  uint8_t* data = tovo_read_stream(f, LUA_READ_MAX, &size);
   tarq_fclose(f);
   if (!data) return nullptr;
   encoding e = detect(data, size);

@@ -24,13 +24,10 @@
 
 namespace {
 
-constexpr int32_t PLAIN = 6;
-constexpr int32_t WARNING = 9;
+constexpr int32_t SAVE_WARNING = 9;
 constexpr int32_t ERROR = 8;
 constexpr int32_t HINT = 10;
 constexpr int32_t MAX_SAVED_CODE = 65536;
-
-bool name_has(const char* name, const char* part) { return tarq_strcasestr(name, part) != nullptr; }
 
 void print_sizes(int32_t size, int32_t colour, void (*print)(const char*, int32_t)) {
   char line[64];
@@ -51,8 +48,8 @@ void report_file(const char* what, const char* path) {
 int save_image_form(tovo_cart* cart, const char* name, const char* flat, bool flattened) {
   snprintf(cart->code, TOVO_CODE_SIZE, "%s", flat);
   split_code_to_tabs(cart);
-  int result = name_has(name, ".rom") ? save_tovo_cart_rom(cart, name) : save_tovo_cart_png(cart, name);
-  if (flattened) tovo_print_col("flattened #includes", WARNING);
+  int result = tovo_name_has(name, ".rom") ? save_tovo_cart_rom(cart, name) : save_tovo_cart_png(cart, name);
+  if (flattened) tovo_print_col("flattened #includes", SAVE_WARNING);
   return result;
 }
 
@@ -60,28 +57,28 @@ int save_image_form(tovo_cart* cart, const char* name, const char* flat, bool fl
 bool code_fits(const tovo_cart* cart, const char* name, const char* flat) {
   int32_t length = static_cast<int32_t>(strlen(flat));
   if (length > MAX_SAVED_CODE) {
-    tovo_report_col("program over size limit\n", PLAIN);
+    tovo_report_col("program over size limit\n", TOVO_CONSOLE_COLOUR);
     return false;
   }
   uint8_t* block = static_cast<uint8_t*>(tarq_malloc(static_cast<size_t>(length) + 1));
   if (!block) return false;
   int32_t size = compress_mini(flat, block, length);
   tarq_free(block);
-  bool image = name_has(name, ".png") || name_has(name, ".rom");
+  bool image = tovo_name_has(name, ".png") || tovo_name_has(name, ".rom");
   if (image && size > TOVO_CODE_AREA_SIZE) {
     tovo_report_col("compressed code size too large\n", ERROR);
     print_sizes(size, ERROR, tovo_report_col);
     return false;
   }
-  if (name_has(name, ".png") && label_is_blank(cart->label)) {
-    tovo_print_col("warning: label is blank", WARNING);
+  if (tovo_name_has(name, ".png") && label_is_blank(cart->label)) {
+    tovo_print_col("warning: label is blank", SAVE_WARNING);
     tovo_print_col("run cart and ctrl-7 to capture", HINT);
   }
   if (!image && size > TOVO_CODE_AREA_SIZE) {
-    tovo_print_col("warning: compressed code too big", WARNING);
-    tovo_print_col("to be exported or saved as png", WARNING);
-    print_sizes(size, PLAIN, tovo_print_col);
-    tovo_print_col("(saving .kx anyway)", PLAIN);
+    tovo_print_col("warning: compressed code too big", SAVE_WARNING);
+    tovo_print_col("to be exported or saved as png", SAVE_WARNING);
+    print_sizes(size, TOVO_CONSOLE_COLOUR, tovo_print_col);
+    tovo_print_col("(saving .kx anyway)", TOVO_CONSOLE_COLOUR);
   }
   return true;
 }
@@ -98,7 +95,7 @@ int write_working_cart(tovo_cart* cart, const char* name) {
   if (!flat) return 1;
   tovo_text_result result = {};
   bool flattened_ok = tovo_flatten_includes(cart->code, flat, TOVO_CODE_SIZE, &result) == 0;
-  if (!flattened_ok && name_has(name, ".png")) {
+  if (!flattened_ok && tovo_name_has(name, ".png")) {
     tovo_report_col(result.message[0] ? result.message : "can not #include", ERROR);
     tarq_free(flat);
     return 1;
@@ -113,7 +110,7 @@ int write_working_cart(tovo_cart* cart, const char* name) {
     if (path[0] && !backed_up(path)) {
       report_file("back up", path);
     } else if (path[0]) {
-      bool image = name_has(path, ".png") || name_has(path, ".rom");
+      bool image = tovo_name_has(path, ".png") || tovo_name_has(path, ".rom");
       status = image ? save_image_form(cart, path, flat, flattened) : tarq_save_tovo_cart(cart, path);
       if (status == 0) snprintf(disk_state.cart_filename, sizeof disk_state.cart_filename, "%s", path);
       else report_file("write", path);
@@ -141,20 +138,20 @@ int save_working_cart(const char* name) {
 void do_quick_save(int from_prompt) {
   const char* name = disk_state.cart_filename;
   if (!name[0]) {
-    if (from_prompt) tovo_report_col("please speficy a filename", PLAIN);
+    if (from_prompt) tovo_report_col("please speficy a filename", TOVO_CONSOLE_COLOUR);
     else show_message("*** no filename. not saved! ***", 1500);
     return;
   }
   char bbs[TARQ_PATH_MAX];
   if (tarq_prefix_with_appdata_path("bbs/", bbs) == 0 && strncmp(name, bbs, strlen(bbs)) == 0) {
-    if (from_prompt) tovo_report_col("can not overwrite bbs cart", PLAIN);
+    if (from_prompt) tovo_report_col("can not overwrite bbs cart", TOVO_CONSOLE_COLOUR);
     else show_message("* can not overwrite bbs cart! *", 1500);
     return;
   }
   char saving[TARQ_PATH_MAX];
   snprintf(saving, sizeof saving, "%s", name);
   if (save_working_cart(saving) != 0) {
-    if (from_prompt) tovo_report_col("save failed", PLAIN);
+    if (from_prompt) tovo_report_col("save failed", TOVO_CONSOLE_COLOUR);
     else show_message("** save failed **", 1500);
     return;
   }
@@ -167,7 +164,7 @@ void do_quick_save(int from_prompt) {
     size_t n = strlen(here);
     const char* shown = strncmp(folder, here, n) == 0 ? folder + n : folder;
     snprintf(line, sizeof line, "saved %s%s%s", shown, base, ext);
-    tovo_print_col(line, PLAIN);
+    tovo_print_col(line, TOVO_CONSOLE_COLOUR);
   } else {
     snprintf(line, sizeof line, "saved %s%s", base, ext);
     show_message(line, 1000);

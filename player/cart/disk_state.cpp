@@ -6,6 +6,7 @@
 #include "engine/io/file.h"
 #include "engine/io/path.h"
 #include "engine/io/replace.h"
+#include "engine/platform/host.h"
 #include "engine/tracked_mem.h"
 
 tovo_disk_state disk_state;
@@ -39,3 +40,5 @@ tarq_file* tovo_open_temp_for(const char* path, char* temp) { return tarq_open_r
 int tovo_commit_temp(tarq_file* f, const char* temp, const char* path, bool ok) {
   return tarq_commit_replacement(f, temp, path, ok);
 }
+
+bool tovo_name_has(const char* name, const char* part) { return tarq_strcasestr(name, part) != nullptr; }

@@ -74,3 +74,6 @@ tarq_file* tovo_open_temp_for(const char* path, char* temp);
 // and the flush to the disk and the close succeeded; otherwise removes it.
 // 0 when the file is in place.
 int tovo_commit_temp(tarq_file* f, const char* temp, const char* path, bool ok);
+
+// Whether a file name holds `part` (".png", ".rom"), compared without regard to case.
+bool tovo_name_has(const char* name, const char* part);

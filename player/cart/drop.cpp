@@ -14,7 +14,6 @@
 #include "engine/data/undo.h"
 #include "engine/formats/png.h"
 #include "engine/io/file.h"
-#include "engine/platform/host.h"
 #include "engine/platform/present.h"
 #include "engine/tarq.h"
 #include "engine/tracked_mem.h"
@@ -27,9 +26,6 @@
 namespace {
 
 constexpr int32_t MESSAGE_MS = 2000;
-constexpr int32_t CONSOLE_COLOUR = 6;
-
-bool name_has(const char* name, const char* part) { return tarq_strcasestr(name, part) != nullptr; }
 
 // The cart dropped last, kept for load("@dropped").
 tovo_cart* dropped_cart;
@@ -92,9 +88,9 @@ void handle_dropped_file() {
     tarq_destroy_tovo_cart(dropped_cart);
     dropped_cart = cart;
   } else if (shell.mode == TOVO_MODE_STOPPED && !tovo_cart_is_running())
-    tovo_print_col("could not load cartridge", CONSOLE_COLOUR);
-  else if (name_has(path, "kxm.png")) show_message("kxm.png not supported", MESSAGE_MS);
-  else if (name_has(path, ".png")) drop_picture(path);
+    tovo_print_col("could not load cartridge", TOVO_CONSOLE_COLOUR);
+  else if (tovo_name_has(path, "kxm.png")) show_message("kxm.png not supported", MESSAGE_MS);
+  else if (tovo_name_has(path, ".png")) drop_picture(path);
   else drop_file(path);
   tarq_state.dropped_file[0] = 0;
 }

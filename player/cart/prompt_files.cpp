@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t PLAIN = 6;
 constexpr int32_t QUESTION = 14;
 constexpr int32_t FAILED = 7;
 constexpr int32_t FOLDER = 12;
@@ -111,7 +110,7 @@ void list_step() {
   const char* name = listing.search.name;
   bool cart = strstr(name, ".kx") != nullptr;
   if (cart || listing.filter == '*') {
-    print_line("%s", name, cart ? PLAIN : OTHER_FILE);
+    print_line("%s", name, cart ? TOVO_CONSOLE_COLOUR : OTHER_FILE);
     count_line();
   }
   if (tarq_find_next(&listing.search) != 0) {
@@ -132,16 +131,16 @@ int tovo_save_named_cart(const char* name) {
     return 1;
   }
   if (!below_root(name, joined)) {
-    tovo_report_col("filename too long", PLAIN);
+    tovo_report_col("filename too long", TOVO_CONSOLE_COLOUR);
     return 1;
   }
   inject_kx_extention(joined, path);
   if (!path[0]) {
-    tovo_report_col("filename too long", PLAIN);
+    tovo_report_col("filename too long", TOVO_CONSOLE_COLOUR);
     return 1;
   }
   if (tarq_file_exists(path) && strcmp(asked, path) != 0) {
-    tovo_report_col("file already exists", PLAIN);
+    tovo_report_col("file already exists", TOVO_CONSOLE_COLOUR);
     tovo_report_col("overwrite? [y/n]", QUESTION);
     snprintf(overwrite_asked, sizeof overwrite_asked, "%s", path);
     return 1;
@@ -150,7 +149,7 @@ int tovo_save_named_cart(const char* name) {
   char base[TARQ_PATH_MAX], ext[TARQ_PATH_MAX], line[2 * TARQ_PATH_MAX + 8];
   tarq_split_filename(path, nullptr, base, ext);
   snprintf(line, sizeof line, "saved %s%s", base, ext);
-  tovo_print_col(line, PLAIN);
+  tovo_print_col(line, TOVO_CONSOLE_COLOUR);
   return 0;
 }
 

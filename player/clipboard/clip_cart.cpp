@@ -16,7 +16,7 @@
 namespace {
 
 constexpr long CART_FILE_LIMIT = 1 << 20;
-const char HEX[] = "0123456789abcdef";
+const char CLIP_HEX_DIGITS[] = "0123456789abcdef";
 
 }  // namespace
 
@@ -45,8 +45,8 @@ int32_t convert_binary_file_to_hex(const char* in_path, const char* out_path) {
   fputs("[cart]", out);
   int c;
   for (long n = 0; n < CART_FILE_LIMIT && (c = fgetc(in)) != EOF; n++) {
-    fputc(HEX[(c >> 4) & 15], out);
-    fputc(HEX[c & 15], out);
+    fputc(CLIP_HEX_DIGITS[(c >> 4) & 15], out);
+    fputc(CLIP_HEX_DIGITS[c & 15], out);
   }
   fputs("[/cart]", out);
   bool ok = !ferror(in);

@@ -1,7 +1,6 @@
 // Code generator: instructions, line records, registers, jump lists and the
 // constant table; expressions into registers and operands, stores, tests and
 // the operators (with constant folding).
-#include <climits>
 #include <cstdlib>
 
 #include "script/compiler/code.h"
@@ -13,8 +12,6 @@
 #include "script/vm/stack.h"
 
 namespace {
-
-constexpr int MAX_INT = INT_MAX - 2;
 
 // ---- jump lists ----
 

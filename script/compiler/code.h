@@ -1,12 +1,16 @@
 #pragma once
 // The code generator: expression descriptors and statements to instructions,
 // constant tables, line tables and linked jumps.
+#include <climits>
+
 #include "script/compiler/lex.h"
 #include "script/compiler/parse.h"
 #include "script/vm/opcodes.h"
 
 constexpr int NO_JUMP = -1;   // ends a jump list
 constexpr int MAXREGS = 250;  // a function may use registers 0..248
+// The most instructions, line records or constructor items a function may have.
+constexpr int MAX_INT = INT_MAX - 2;
 
 // Binary operators; codes 0-18 are opcode - OP_ADD.
 enum BinOpr {

@@ -1,13 +1,10 @@
 // Parser: expressions, table constructors and call arguments.
-#include <climits>
-
 #include "script/compiler/parse_impl.h"
 #include "script/value/number.h"
 #include "script/value/string.h"
 
 namespace {
 
-constexpr int MAX_INT = INT_MAX - 2;
 constexpr int UNARY_PRIORITY = 18;  // only '^' binds tighter
 
 struct Priority {

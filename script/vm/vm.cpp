@@ -23,6 +23,7 @@
 // allocator would otherwise spill the pc or the count in some of them.
 // Partial-redundancy elimination is left out: here it mostly gives decoded
 // operands extra temporaries, which the cases then copy between registers.
+#pragma GCC push_options
 #pragma GCC optimize("no-crossjumping", "no-gcse", "ira-region=one", "no-tree-pre")
 #endif
 #include "script/vm/vm.h"
@@ -1356,3 +1357,44 @@ yielded:  // the running thread yielded by returning or was suspended: its resum
 }
 
 }  // namespace
+
+// The loop's macros and code generation options end with this file.
+#undef TOVO_COMPUTED_GOTO
+#undef RA
+#undef RB
+#undef RC
+#undef KB
+#undef KC
+#undef RKB
+#undef RKC
+#undef savecount
+#undef savestate
+#undef loadbudget
+#undef reload
+#undef quick_return_to_caller
+#undef Protect
+#undef closeupvalues
+#undef dojump
+#undef donextjump
+#undef checkGC
+#undef budgetdue
+#undef vmfetch
+#undef charge
+#undef dojump_late
+#undef testjump_late
+#undef compare_late_general
+#undef Protect_late
+#undef vmdispatch
+#undef vmcase
+#undef vmform
+#undef vmbreak
+#undef vmcase_late
+#undef vmbreak_late
+#undef CL
+#undef FRAME_CL
+#undef arith_op
+#undef arith_k_op
+#undef compare_k_op
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif

@@ -161,6 +161,8 @@ void update_mix_channel(tovo_mixer_channel* c, int n);
 // advance at the end of a pattern.
 int32_t tovo_pattern_length(const tovo_cart_sound* cart, int32_t pattern);
 void tovo_advance_pattern(tovo_mixer_channel* c);
+// The music's fade level at full volume (16.16; 0 is silent).
+constexpr int32_t TOVO_FADE_FULL = 0x10000;
 // A fade from the current level to `level` over fade_ms; the direction of
 // the fade under way: 1 fading in, 2 fading out, 0 none.
 void tovo_fade_music_to(int32_t level, int32_t fade_ms);

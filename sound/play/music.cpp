@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int32_t FLAG_LOOP_START = 1, FLAG_LOOP_END = 2, FLAG_STOP = 4;
-constexpr int32_t FULL = 0x10000;
 
 int32_t fade0, fade1, fade_start_t, fade_len;
 
@@ -50,7 +49,7 @@ void step_fade() {
   const int64_t d = static_cast<int64_t>(tarq_sound_clock()) - fade_start_t;
   if (d < fade_len) {
     int64_t v = (static_cast<int64_t>(fade0) * (fade_len - d) + static_cast<int64_t>(fade1) * d) / fade_len;
-    v = v < 0 ? 0 : v > FULL ? FULL : v;
+    v = v < 0 ? 0 : v > TOVO_FADE_FULL ? TOVO_FADE_FULL : v;
     tovo_sound_word_store(ms0.fade_vol, static_cast<int32_t>(v));
     return;
   }
@@ -136,7 +135,7 @@ void tarq_play_tovo_song(tovo_cart_sound* cart, int32_t pattern, int32_t fade_ms
   }
   fade_len = fade_ms;
   fade0 = 0;
-  fade1 = FULL;
+  fade1 = TOVO_FADE_FULL;
   fade_start_t = tarq_sound_clock();
   tarq_update_music_fading();
 }

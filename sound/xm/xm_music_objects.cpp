@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int32_t RATE = 22050;
-constexpr int32_t FULL = 0x10000;
 
 void clear_locked() {
   tarq_audio_guard lock;
@@ -72,7 +71,7 @@ void cmusic_play(tarq_music* music, int32_t fade_ms, int32_t order, int32_t loop
     ps0.playing = 1;
     xm0.tarq_current_music = music;
   }
-  tovo_fade_music_to(FULL, fade_ms);
+  tovo_fade_music_to(TOVO_FADE_FULL, fade_ms);
 }
 
 tarq_music* tarq_get_current_music() { return xm0.tarq_current_music; }
