@@ -28,8 +28,9 @@ lap "layers"
 scripts/check_format.sh
 lap "format"
 # The benchmarks are built too (not run), so that a change cannot leave
-# them behind.
-cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVO_SANITIZE=ON -DTOVO_BENCH=ON >/dev/null
+# them behind. Every build here compiles its targets' files in batches
+# (TOVO_UNITY, CMakeLists.txt).
+cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVO_SANITIZE=ON -DTOVO_BENCH=ON -DTOVO_UNITY=ON >/dev/null
 cmake --build build/debug
 lap "debug build"
 # Nor does a library's archive call a function that one above it defines.
@@ -42,9 +43,9 @@ lap "fuzzing"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The script conformance corpus once more with a full collection at every
 # allocation point of the runtime.
-cmake -S . -B build/stress -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVO_SANITIZE=ON -DTOVO_GC_STRESS=ON >/dev/null
+cmake -S . -B build/stress -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVO_SANITIZE=ON -DTOVO_GC_STRESS=ON -DTOVO_UNITY=ON >/dev/null
 cmake --build build/stress --target runscript
-(cd build/stress && ctest --output-on-failure -R '^script_corpus')
+(cd build/stress && ctest --output-on-failure -j "$(nproc)" -R '^script_corpus')
 lap "collector-stress build and corpus"
 # The threads that meet the audio callback, under ThreadSanitizer: the mixer
 # against the main thread, and the serial sample ring.

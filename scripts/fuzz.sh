@@ -10,7 +10,7 @@ if ! command -v clang++ >/dev/null; then
   exit 0
 fi
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVO_SANITIZE=ON -DTOVO_FUZZ=ON \
-  -DTOVO_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  -DTOVO_TESTS=OFF -DTOVO_UNITY=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 # Every target with its own input length, as tests/fuzz/CMakeLists.txt sets it.
 list=build/fuzz/tests/fuzz/targets.txt
 if [ $# -gt 0 ]; then

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/../.."
 target="$1"
 dir="$2"
 shift 2
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVO_SANITIZE=OFF \
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVO_SANITIZE=OFF -DTOVO_UNITY=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build "$dir" --target "$target"
