@@ -33,7 +33,6 @@
 #include "player/frame_step.h"
 #include "player/hotkey.h"
 #include "player/keyconfig_screen.h"
-#include "player/keyqueue.h"
 #include "player/message.h"
 #include "player/pause_menu.h"
 #include "player/shell_state.h"
@@ -247,6 +246,7 @@ void serve_joystick_reports() {
 }
 
 void tovo_tick() {
+  tarq_take_keys();
   bool running = shell.mode == TOVO_MODE_RUNNING;
   bool waiting = running && download_awaited();
   // A tick of the load delay does nothing at all, and reads no buttons.
@@ -306,8 +306,7 @@ void tovo_frame_update() {
   tovo_do_pending_action();
   if (shell.mode != TOVO_MODE_RUNNING) {
     tarq_state.paused = 0;
-    if (app.pause_state != 0) tovo_key_queue_clear();
-    app.pause_state = 0;
+    close_paused_menu();
     shell.frame_rate = 30;
   }
   int32_t now = tovo_clock() + TOVO_TIME_OFFSET;
@@ -340,12 +339,12 @@ void tovo_frame_update() {
   } else if (app.accumulator > 65535) {
     // The paused tick: the menu (or the shell, while the engine is paused)
     // turns the buttons into presses.
+    tarq_take_keys();
     step_input(tick_input_mode(false));
     update_audio_moment_cache();
     if (app.pause_state == TOVO_PAUSE_CONTROLS) {
       if (button_pressed(6, 0)) {
-        tovo_key_queue_clear();
-        app.pause_state = 0;
+        close_paused_menu();
         block_buttons();
       }
     } else if (app.pause_state == TOVO_PAUSE_KEYCONFIG) {

@@ -209,7 +209,7 @@ void restart_stopped_cart() {
 }
 
 void process_running_keypresses() {
-  while (tarq_keypressed()) {
+  while (tarq_taken_codes() > 0) {
     // A code keeps the modifiers it was typed with, however late it is read.
     int32_t mods = 0;
     int32_t code = tarq_readkey_chord(&mods);

@@ -195,7 +195,13 @@ void tovo_open_paused_menu(int32_t page, int32_t keep_selection) {
 }
 
 void set_paused_menu_state(int32_t state) {
-  if (app.pause_state != TOVO_PAUSE_CLOSED && state == TOVO_PAUSE_CLOSED) tovo_key_queue_clear();
+  if (app.pause_state != TOVO_PAUSE_CLOSED && state == TOVO_PAUSE_CLOSED) {
+    // What was typed while a page was open, the key that closes it too,
+    // never reaches the cart: neither what the cart's queue holds nor what
+    // the engine has yet to hand over.
+    tovo_key_queue_clear();
+    tarq_clear_key_queue();
+  }
   app.pause_state = state;
 }
 

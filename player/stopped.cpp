@@ -12,7 +12,7 @@
 void process_immediate_mode_keypresses() {
   // ctrl-r reads the cart file again and runs it (after an error, say);
   // other typed keys are dropped.
-  while (shell.sub_mode == 0 && tarq_keypressed()) {
+  while (shell.sub_mode == 0 && tarq_taken_codes() > 0) {
     int32_t mods = 0;
     int32_t code = tarq_readkey_chord(&mods);
     if (code == 'r' && (mods & TARQ_MOD_CTRL)) {

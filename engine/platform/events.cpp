@@ -17,9 +17,12 @@
 namespace {
 
 constexpr int32_t CHORD_MS = 40;
-// How long a fullscreen toggle's key counts as held without being reported
-// (the system's repeat reports a held key many times a second).
+// How long a fullscreen toggle's key counts as held without being reported:
+// longer than the system's delay before it repeats a held key.
 constexpr int32_t TOGGLE_HOLD_MS = 1000;
+// How soon the system's repeat of a held key follows its first report (a
+// few times its interval between repeats).
+constexpr int32_t REPEAT_FOLLOWS_MS = 250;
 constexpr int TEXT_PER_PUMP = 64;
 
 // The pump's record: only this file changes it.
@@ -32,7 +35,8 @@ struct tarq_event_pump {
   int32_t hold_key;                  // the key of a fullscreen toggle, held through it (0 none)
   int32_t hold_seen_t;               // when that key was last reported
   int32_t reset_ups;                 // releases of it queued as the old window went
-  int32_t refocused;                 // the new window has taken the focus since
+  int32_t toggle_asked;              // 1: a fresh report of it would toggle, if not the system's repeat
+  int32_t toggle_asked_t;            // when that report came
   uint8_t key_event[TARQ_NUM_KEYS];  // 1: the key's down event came in this pump
   char typed[TEXT_PER_PUMP];         // characters of emulated text input, queued at the pump's end
   int typed_count;
@@ -66,42 +70,71 @@ static void mark_down(int sc) {
 static void quit_at_once() { tarq_request_quit(TARQ_QUIT_AT_ONCE); }
 
 // A fullscreen toggle by a hotkey makes the window anew: the system reports
-// every key released (events queued as the old window goes), and a key that
-// is still held comes back as a new press (the system's own repeat, or the
-// new window taking the focus). The hotkey's key is held through that until
-// a release of its own, until the key state shows it up once the new window
-// has the focus (the system has then caught up with the keyboard), or, with
-// no focus coming, until it has not been reported for a while: a press of it
-// in the meantime is the same hold (no second toggle, no return reaching the
-// pause button).
+// every key released (events queued as the old window goes) and forgets
+// them, so that a key still held comes back as a fresh press when the
+// system repeats it, and a key let go meanwhile is never reported released.
+// The hotkey's key is held through that until a release of its own, or
+// until it has not been reported for a while: a press of it in the meantime
+// is the same hold (no return reaching the pause button). Such a press that
+// would toggle is one only when it proves to be a press of its own: when it
+// is let go, or when the system's repeat does not follow it soon.
 static void toggle_fullscreen_for(int32_t sc, int32_t now) {
+  const int32_t before = tarq_get_time();
   tarq_toggle_fullscreen();
   tarq_block_key(sc);
   pump.hold_key = sc;
-  pump.hold_seen_t = now;
+  // Counted from the new window on: making it can take a while.
+  pump.hold_seen_t = static_cast<int32_t>(static_cast<uint32_t>(now) + static_cast<uint32_t>(tarq_get_time()) -
+                                          static_cast<uint32_t>(before));
   pump.reset_ups = 0;
-  pump.refocused = 0;
+  pump.toggle_asked = 0;
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
   SDL_Event queued[TARQ_KEY_QUEUE];
   const int n = SDL_PeepEvents(queued, TARQ_KEY_QUEUE, SDL_PEEKEVENT, SDL_KEYUP, SDL_KEYUP);
   for (int i = 0; i < n; i++) pump.reset_ups += queued[i].key.keysym.scancode == sc;
 }
 
-// Whether a key down event is the held toggle key reported again.
-static bool held_through_toggle(int32_t sc, int32_t now) {
+// Whether a key down event is the held toggle key reported again: the
+// system's repeat (a fresh press the first time after the new window came),
+// or a press of its own that would toggle (left to the later reports).
+static bool held_through_toggle(const SDL_KeyboardEvent& k, int32_t now) {
+  const int32_t sc = k.keysym.scancode;
   if (pump.hold_key == 0 || sc != pump.hold_key) return false;
-  if (!pump.refocused && !elapsed_below(now, pump.hold_seen_t, TOGGLE_HOLD_MS)) {
+  if (!elapsed_below(now, pump.hold_seen_t, TOGGLE_HOLD_MS)) {
     pump.hold_key = 0;
     return false;
   }
   pump.hold_seen_t = now;
+  if (k.repeat) {
+    pump.toggle_asked = 0;  // held all along
+  } else if (!pump.toggle_asked && (sc == SDL_SCANCODE_F11 || (k.keysym.mod & KMOD_ALT))) {
+    pump.toggle_asked = 1;
+    pump.toggle_asked_t = now;
+  }
   return true;
 }
 
-static void key_up(const SDL_KeyboardEvent& k) {
+static void key_up(const SDL_KeyboardEvent& k, int32_t now) {
   if (pump.hold_key == 0 || k.keysym.scancode != pump.hold_key) return;
-  if (pump.reset_ups > 0) pump.reset_ups--;  // the old window's release
-  else pump.hold_key = 0;
+  if (pump.reset_ups > 0) {
+    pump.reset_ups--;  // the old window's release
+    return;
+  }
+  const bool asked = pump.toggle_asked;
+  pump.hold_key = 0;
+  pump.toggle_asked = 0;
+  // Pressed and let go with no repeat between: a toggle of its own.
+  if (asked) {
+    toggle_fullscreen_for(k.keysym.scancode, now);
+    pump.hold_key = 0;
+  }
+}
+
+// A press of the held toggle key that would toggle, and that the system's
+// repeat has not followed for a while: pressed again, and held.
+static void settle_asked_toggle(int32_t now) {
+  if (!pump.toggle_asked || pump.hold_key == 0 || elapsed_below(now, pump.toggle_asked_t, REPEAT_FOLLOWS_MS)) return;
+  toggle_fullscreen_for(pump.hold_key, now);
 }
 
 // The hotkeys and the queue for one code (0: a key event that gave none).
@@ -157,7 +190,7 @@ static void key_down(const SDL_KeyboardEvent& k, int32_t now) {
   const int32_t sc = k.keysym.scancode;
   const int32_t sym = k.keysym.sym;
   mark_down(sc);
-  if (held_through_toggle(sc, now)) {
+  if (held_through_toggle(k, now)) {
     tarq_block_key(sc);
     return;
   }
@@ -169,6 +202,9 @@ static void key_down(const SDL_KeyboardEvent& k, int32_t now) {
   // show a press a pump before its event arrives, and the system repeats a
   // held key; the chord repeats on the key tables' own clock.
   if (!tarq_key_chorded(sc)) tarq_mark_chord(sc, chord_of(sc));
+  // Pressed alone, a chord key waits for the frame that takes it: a control
+  // a moment behind it still makes the chord.
+  if (!k.repeat && control_chord_key(sc) && !tarq_key_chorded(sc)) tarq_await_chord(sc, now);
 
   int32_t code = 0;
   if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) code = 13;
@@ -219,7 +255,6 @@ static void window_event(const SDL_WindowEvent& w, int32_t now) {
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      if (w.event == SDL_WINDOWEVENT_FOCUS_GAINED && pump.hold_key != 0) pump.refocused = 1;
       pump.tarq_system_active = 1;
       pump.last_inactive_time = now;
       if (from_display_window(w.windowID) && tarq_window.sdl_window) SDL_RaiseWindow(tarq_window.sdl_window);
@@ -254,7 +289,7 @@ void tarq_handle_event(const SDL_Event& e, int32_t now) {
     case SDL_QUIT: quit_at_once(); break;
     case SDL_WINDOWEVENT: window_event(e.window, now); break;
     case SDL_KEYDOWN: key_down(e.key, now); break;
-    case SDL_KEYUP: key_up(e.key); break;
+    case SDL_KEYUP: key_up(e.key, now); break;
     case SDL_TEXTINPUT:
       if (!cconfig.emulate_textinput && e.text.text[0] && !e.text.text[1])
         hotkey_step(-1, static_cast<unsigned char>(e.text.text[0]), now);
@@ -289,8 +324,6 @@ int tarq_handle_system_messages() {
   int numkeys = 0;
   const uint8_t* keys = SDL_GetKeyboardState(&numkeys);
   tarq_update_key_tables(keys, numkeys, SDL_GetModState(), now);
-  // The key held through a toggle, up once the new window had the focus.
-  if (pump.hold_key != 0 && pump.refocused && !tarq_key_down(pump.hold_key)) pump.hold_key = 0;
 
   pump.codes_this_pump = 0;
   pump.typed_count = 0;
@@ -318,14 +351,14 @@ int tarq_handle_system_messages() {
 }
 
 void tarq_settle_chords(int32_t first_code, int32_t now) {
+  settle_asked_toggle(now);
   const int32_t mods = tarq_held_mods();
   if (control_for_chord(mods)) {
-    for (int32_t k = SDL_SCANCODE_A; k <= SDL_SCANCODE_EQUALS; k++)
-      if (control_chord_key(k) && tarq_key_went_down(k) && !tarq_key_chorded(k))
-        tarq_mark_chord(k, mods | TARQ_MOD_CTRL);
-    tarq_add_queued_mods(first_code, TARQ_MOD_CTRL);
+    tarq_join_waiting_keys(mods | TARQ_MOD_CTRL);
+    const int32_t untaken = tarq_taken_codes();
+    tarq_add_queued_mods(untaken, TARQ_MOD_CTRL);
     // A letter typed just before its control is the same ctrl-q.
-    for (int32_t i = first_code; i < tarq_key_queue_length(); i++)
+    for (int32_t i = untaken; i < tarq_key_queue_length(); i++)
       if (tarq_queued_code(i) == 'q') quit_at_once();
     return;
   }

@@ -14,6 +14,9 @@ constexpr int TARQ_NUM_KEYS = 512;
 constexpr int TARQ_KEY_QUEUE = 32;
 constexpr int32_t TARQ_KEY_REPEAT_DELAY_MS = 500;
 constexpr int32_t TARQ_KEY_REPEAT_MS = 80;
+// How long a chord key pressed alone waits for its control: a frame whose
+// input is taken sooner after the press leaves the key to the next frame.
+constexpr int32_t TARQ_CHORD_WAIT_MS = 20;
 
 // Pseudo keys for tarq_get_key_state.
 constexpr int32_t TARQ_KEY_SHIFT = -6, TARQ_KEY_CTRL = -5, TARQ_KEY_ALT = -4, TARQ_KEY_GUI = -3, TARQ_KEY_EXTRA = -2;
@@ -88,6 +91,14 @@ int32_t tarq_get_any_key_down();
 bool tarq_any_key_entry();
 int32_t tarq_keypressed();
 void tarq_clear_key_queue();  // drops every queued code
+// The application takes a frame's input (once per frame, before it reads
+// the keys and the codes): a chord key pressed alone at least
+// TARQ_CHORD_WAIT_MS before the last pump is a press of its own from now on,
+// reading pressed in this frame even when it was let go since (a tap), and
+// the codes queued that long before it, or with control, may be read.
+void tarq_take_keys();
+// How many codes at the queue's head the takes have let through.
+int32_t tarq_taken_codes();
 // The oldest typed code; while there is none it pumps messages, and a quit
 // (tarq_quit_requested) ends the wait with 0.
 int32_t tarq_readkey();
@@ -105,9 +116,15 @@ int32_t tarq_held_mods();
 // (or the system key), or return or F4 with alt, belongs to its chord until
 // it is released. Such a key reads up (tarq_get_key_state 0), so that no
 // button or cart sees it, and tarq_key_chord tells the hotkeys about it
-// instead.
+// instead. A letter, digit, minus or equals pressed without control awaits
+// it until the frame that takes it (tarq_take_keys): it reads up meanwhile,
+// and a control that goes down before then makes the chord with it.
 // Marks key k as pressed in this frame within a chord of the modifier bits.
 void tarq_mark_chord(int32_t k, int32_t mods);
+// Key k went down at pump time `now` without its control: it awaits one.
+void tarq_await_chord(int32_t k, int32_t now);
+// Every key awaiting its control joins a chord of the modifier bits.
+void tarq_join_waiting_keys(int32_t mods);
 // The modifier bits of k's chord when k was pressed in this frame or its
 // held chord auto-repeats now; 0 otherwise.
 int32_t tarq_key_chord(int32_t k);
@@ -123,12 +140,12 @@ void tarq_defer_press(int32_t k);
 int32_t tarq_key_queue_length();
 int32_t tarq_queued_code(int32_t i);
 void tarq_add_queued_mods(int32_t first, int32_t mods);
-// The end of a pump's key events (in the pump): a control held in this
-// frame joins every key pressed in it, whichever of them came first, and
-// every code queued since `first_code` (the queue's length when the pump
-// began) carries it. Return with an alt held in the frame is no pause key;
-// when its code came before the alt's, it toggles fullscreen as alt-return
-// does.
+// The end of a pump's key events (in the pump): a control held now joins
+// every key awaiting it, whichever of them came first, and every code not
+// yet taken carries it (a 'q' among them quits). Return with an alt held in
+// the pump is no pause key; when its code came before the alt's (after
+// `first_code`, the queue's length when the pump began), it toggles
+// fullscreen as alt-return does.
 void tarq_settle_chords(int32_t first_code, int32_t now);
 const char* tarq_get_key_name(int32_t scancode);
 // The character that a US layout gives for a key, 0 for none.

@@ -16,10 +16,15 @@ struct tarq_key_tables {
   uint8_t block_tarqkey[TARQ_NUM_KEYS];  // 1: reads up until released
   uint8_t chord[TARQ_NUM_KEYS];          // modifier bits of the chord a held key belongs to
   uint8_t chord_fresh[TARQ_NUM_KEYS];    // 1: that chord was pressed (or repeats) this frame
+  uint8_t awaiting[TARQ_NUM_KEYS];       // 1: a chord key pressed alone, not yet taken
+  int32_t awaiting_t[TARQ_NUM_KEYS];     // the pump time of that press
   int32_t tarqkey_buffer[TARQ_KEY_QUEUE];
   int32_t tarqkey_mods[TARQ_KEY_QUEUE];  // the modifiers held with each code
+  int32_t tarqkey_t[TARQ_KEY_QUEUE];     // the pump time each code was queued
   int32_t tarqkey_buffer_pos;
+  int32_t taken_codes;   // codes at the queue's head that a take has let through
   int32_t next_press_t;  // engine time of the next auto-repeat
+  int32_t pump_t;        // engine time of the last pump
 };
 
 tarq_key_tables tables;
@@ -34,7 +39,9 @@ int tarq_keys_init() {
   memset(tables.block_tarqkey, 0, sizeof(tables.block_tarqkey));
   memset(tables.chord, 0, sizeof(tables.chord));
   memset(tables.chord_fresh, 0, sizeof(tables.chord_fresh));
+  memset(tables.awaiting, 0, sizeof(tables.awaiting));
   tables.tarqkey_buffer_pos = 0;
+  tables.taken_codes = 0;
   return 0;
 }
 
@@ -51,6 +58,7 @@ static bool reached(int32_t now, int32_t t) {
 // that they go many keys at a time.
 void tarq_update_key_tables(const uint8_t* sdl_keys, int32_t count, uint32_t sdl_mods, int32_t now) {
   const int32_t n = count < TARQ_NUM_KEYS ? count : TARQ_NUM_KEYS;
+  tables.pump_t = now;
   uint8_t newly_down = 0;
   for (int32_t k = 0; k < n; k++) {
     const uint8_t down = sdl_keys[k] != 0 ? 1 : 0;
@@ -94,9 +102,10 @@ void tarq_unblock_released_keys() {
 // The two halves of a key's state, as bytes without branches, so that a
 // loop over every key goes many keys at a time: down_of is 1 when key k is
 // down and not blocked, fresh_of when it was up before or is repeating.
-// A key held in a chord reads up as a blocked one does.
+// A key held in a chord, or awaiting one, reads up as a blocked one does.
 static uint8_t down_of(int32_t k) {
-  return (tables.tarqkey[k] != 0 ? 1 : 0) & (tables.block_tarqkey[k] == 0 ? 1 : 0) & (tables.chord[k] == 0 ? 1 : 0);
+  return (tables.tarqkey[k] != 0 ? 1 : 0) & (tables.block_tarqkey[k] == 0 ? 1 : 0) & (tables.chord[k] == 0 ? 1 : 0) &
+         (tables.awaiting[k] == 0 ? 1 : 0);
 }
 static uint8_t fresh_of(int32_t k) { return tables.tarqkey[k] == 3 || tables.last_tarqkey[k] == 0 ? 1 : 0; }
 
@@ -152,8 +161,40 @@ void tarq_mark_chord(int32_t k, int32_t mods) {
   if (!in_table(k) || mods == 0) return;
   tables.chord[k] = static_cast<uint8_t>(tables.chord[k] | mods);
   tables.chord_fresh[k] = 1;
+  tables.awaiting[k] = 0;
   if (tables.tarqkey[k] == 0) tables.tarqkey[k] = 1;
 }
+
+void tarq_await_chord(int32_t k, int32_t now) {
+  if (!in_table(k) || tables.awaiting[k] || tables.chord[k]) return;
+  tables.awaiting[k] = 1;
+  tables.awaiting_t[k] = now;
+}
+
+void tarq_join_waiting_keys(int32_t mods) {
+  for (int32_t k = 0; k < TARQ_NUM_KEYS; k++)
+    if (tables.awaiting[k]) tarq_mark_chord(k, mods);
+}
+
+// Whether the last pump came at least the chord's wait after `since`.
+static bool waited(int32_t since) {
+  return reached(tables.pump_t, static_cast<int32_t>(static_cast<uint32_t>(since) + TARQ_CHORD_WAIT_MS));
+}
+
+void tarq_take_keys() {
+  for (int32_t k = 0; k < TARQ_NUM_KEYS; k++) {
+    if (!tables.awaiting[k] || !waited(tables.awaiting_t[k])) continue;
+    // Pressed alone: a press in the frame that takes it, even when it was
+    // let go since (a tap).
+    tables.awaiting[k] = 0;
+    tables.tarqkey[k] = 3;
+  }
+  int32_t& n = tables.taken_codes;
+  while (n < tables.tarqkey_buffer_pos && ((tables.tarqkey_mods[n] & TARQ_MOD_CTRL) || waited(tables.tarqkey_t[n])))
+    n++;
+}
+
+int32_t tarq_taken_codes() { return tables.taken_codes; }
 
 int32_t tarq_key_chord(int32_t k) {
   return in_table(k) && tables.tarqkey[k] != 0 && tables.chord_fresh[k] ? tables.chord[k] : 0;
@@ -216,13 +257,14 @@ int32_t tarq_push_key_code(int32_t code) { return tarq_push_key_code_mods(code, 
 int32_t tarq_push_key_code_mods(int32_t code, int32_t mods) {
   if (tables.tarqkey_buffer_pos >= TARQ_KEY_QUEUE) return 0;
   tables.tarqkey_mods[tables.tarqkey_buffer_pos] = mods;
+  tables.tarqkey_t[tables.tarqkey_buffer_pos] = tables.pump_t;
   tables.tarqkey_buffer[tables.tarqkey_buffer_pos++] = code;
   return 1;
 }
 
 int32_t tarq_keypressed() { return tables.tarqkey_buffer_pos > 0; }
 
-void tarq_clear_key_queue() { tables.tarqkey_buffer_pos = 0; }
+void tarq_clear_key_queue() { tables.tarqkey_buffer_pos = tables.taken_codes = 0; }
 
 int32_t tarq_readkey() { return tarq_readkey_chord(nullptr); }
 
@@ -236,9 +278,11 @@ int32_t tarq_readkey_chord(int32_t* mods) {
   const int32_t code = tables.tarqkey_buffer[0];
   if (mods) *mods = tables.tarqkey_mods[0];
   tables.tarqkey_buffer_pos--;
+  if (tables.taken_codes > 0) tables.taken_codes--;
   const size_t rest = sizeof(int32_t) * static_cast<size_t>(tables.tarqkey_buffer_pos);
   memmove(tables.tarqkey_buffer, tables.tarqkey_buffer + 1, rest);
   memmove(tables.tarqkey_mods, tables.tarqkey_mods + 1, rest);
+  memmove(tables.tarqkey_t, tables.tarqkey_t + 1, rest);
   return code;
 }
 

@@ -1,9 +1,8 @@
 // The pause menu of the built player in a real window under Xvfb: keys are
-// typed through the X server's test extension (loaded at run time), the
+// typed through the X server's test extension (tests/support/x_keyboard.h), the
 // screen is read back from the server's frame-buffer file.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_keyboard.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -22,58 +22,6 @@ std::string env_or_empty(const char* name) {
 
 using tovo_test::sleep_ms;
 using tovo_test::wait_for;
-
-// The few calls of the X library and its test extension, found at run time.
-struct x_keyboard {
-  void* x11 = nullptr;
-  void* xtst = nullptr;
-  void* display = nullptr;
-  void* (*open_display)(const char*) = nullptr;
-  int (*close_display)(void*) = nullptr;
-  unsigned char (*keysym_to_keycode)(void*, unsigned long) = nullptr;
-  int (*sync)(void*, int) = nullptr;
-  int (*fake_key)(void*, unsigned int, int, unsigned long) = nullptr;
-  int (*fake_motion)(void*, int, int, int, unsigned long) = nullptr;
-
-  bool open(const std::string& name) {
-    x11 = dlopen("libX11.so.6", RTLD_NOW);
-    xtst = dlopen("libXtst.so.6", RTLD_NOW);
-    if (!x11 || !xtst) return false;
-    open_display = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
-    close_display = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XCloseDisplay"));
-    keysym_to_keycode = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(x11, "XKeysymToKeycode"));
-    sync = reinterpret_cast<int (*)(void*, int)>(dlsym(x11, "XSync"));
-    fake_key = reinterpret_cast<int (*)(void*, unsigned int, int, unsigned long)>(dlsym(xtst, "XTestFakeKeyEvent"));
-    fake_motion = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(dlsym(xtst, "XTestFakeMotionEvent"));
-    if (!open_display || !close_display || !keysym_to_keycode || !sync || !fake_key || !fake_motion) return false;
-    display = open_display(name.c_str());
-    return display != nullptr;
-  }
-  void pointer_to(int x, int y) {
-    fake_motion(display, 0, x, y, 0);
-    sync(display, 0);
-  }
-  // Holds the key for a few host frames, then lets it go and waits.
-  void tap(unsigned long keysym) {
-    unsigned char code = keysym_to_keycode(display, keysym);
-    fake_key(display, code, 1, 0);
-    sync(display, 0);
-    sleep_ms(200);
-    fake_key(display, code, 0, 0);
-    sync(display, 0);
-    sleep_ms(200);
-  }
-  // Before the server goes: a lost connection would end the process.
-  void close() {
-    if (display) close_display(display);
-    display = nullptr;
-  }
-  ~x_keyboard() {
-    close();
-    if (xtst) dlclose(xtst);
-    if (x11) dlclose(x11);
-  }
-};
 
 constexpr unsigned long KEY_P = 0x70, KEY_Z = 0x7a, KEY_UP = 0xff52, KEY_DOWN = 0xff54;
 constexpr uint32_t WHITE = 0xfffcf4;  // colour 7
@@ -120,7 +68,7 @@ TEST(pause_menu_e2e, OpensMovesToOptionsAndBackAndQuits) {
   tovo_test::xvfb_server server;
   ASSERT_TRUE(server.start(fb)) << server.error();
   const std::string display = server.display(), screen = server.screen();
-  x_keyboard keys;
+  tovo_test::x_keyboard keys;
   if (!keys.open(display)) {
     keys.close();
     GTEST_SKIP() << "the X test extension could not be loaded";

@@ -7,13 +7,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/platform/events.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_keyboard.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -221,10 +224,11 @@ struct window : ::testing::Test {
     tovo_test::read_file(home.file("stdout.txt"), &text);
     return text;
   }
-  // Waits up to `seconds` for the text on the player's standard output.
-  bool wait_for_output(const std::string& text, int seconds) {
+  // Waits up to `seconds` for the text on the player's standard output
+  // (from the byte `from` on).
+  bool wait_for_output(const std::string& text, int seconds, size_t from = 0) {
     for (int i = 0; i < seconds * 10; i++) {
-      if (out().find(text) != std::string::npos) return true;
+      if (out().find(text, from) != std::string::npos) return true;
       sleep_ms(100);
     }
     return false;
@@ -634,6 +638,209 @@ TEST_F(window, WindowCloseKeepsTheExitStatus) {
   ASSERT_TRUE(close_window());
   EXPECT_EQ(ended(20000), 1) << err();
   EXPECT_NE(log().find("window closed"), std::string::npos) << log();
+}
+
+// Keysyms of the X server's keyboard (a letter's is its lower-case code).
+constexpr unsigned long XK_CONTROL_L = 0xffe3, XK_RIGHT = 0xff53;
+
+// Typed on the keyboard: `first` goes down, `gap_ms` later `second`; both are
+// held a moment, as a person's chord, then let go. False when the server
+// took the two presses further apart than `most_ms` (a machine too busy to
+// type them as asked).
+bool type_chord(tovo_test::x_keyboard& keys, unsigned long first, unsigned long second, int gap_ms, int most_ms) {
+  const auto t0 = std::chrono::steady_clock::now();
+  keys.down(first);
+  sleep_ms(gap_ms);
+  keys.down(second);
+  const auto took =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+  sleep_ms(150);
+  keys.up(first);
+  keys.up(second);
+  return took <= most_ms;
+}
+
+// The lines of the cart's output that a chord's letter leaves when it
+// reaches the cart: a button it holds (anything but the right arrow tapped
+// after the chord) or the letter typed.
+std::string leaked_lines(const std::string& out) {
+  std::string leaked;
+  size_t at = 0;
+  while (at < out.size()) {
+    size_t end = out.find('\n', at);
+    if (end == std::string::npos) end = out.size();
+    const std::string line = out.substr(at, end - at);
+    const bool button = line.rfind("btn ", 0) == 0 && line != "btn 2";
+    const bool letter = line == "key 109" || line == "key 112" || line == "key 113" || line == "key 114";
+    if (button || letter) leaked += line + "\n";
+    at = end + 1;
+  }
+  return leaked;
+}
+
+// A ctrl chord whose letter goes down a few milliseconds before its ctrl is
+// the same chord as one whose ctrl comes first: it acts (ctrl-m the sound,
+// ctrl-p the CPU display, ctrl-r a restart, ctrl-q the end), the cart's
+// queue gets the ctrl-letter's code, and the letter reaches the cart
+// neither as a button nor as a typed letter.
+TEST_F(window, ChordWhoseLetterGoesDownFirstActsAndKeepsItsLetter) {
+  tovo_test::x_keyboard keys;
+  if (!keys.open(display_name)) {
+    keys.close();
+    GTEST_SKIP() << "the X test extension could not be loaded";
+  }
+  // The presses of a chord well inside the time the player waits for a
+  // letter's ctrl.
+  constexpr int MOST_MS = TARQ_CHORD_WAIT_MS * 2 / 3;
+  struct chord_case {
+    const char* what;
+    unsigned long letter;
+    bool letter_first;
+    int gap_ms;
+    const char* acted;  // the cart's line that shows the chord acted; null: the player ends
+  };
+  const chord_case cases[] = {
+      {"m, ctrl 2 ms later", 'm', true, 2, "key 204\n"},  {"m, ctrl 8 ms later", 'm', true, 8, "key 204\n"},
+      {"ctrl, m 8 ms later", 'm', false, 8, "key 204\n"}, {"p, ctrl 2 ms later", 'p', true, 2, "key 207\n"},
+      {"p, ctrl 8 ms later", 'p', true, 8, "key 207\n"},  {"ctrl, p 8 ms later", 'p', false, 8, "key 207\n"},
+      {"r, ctrl 2 ms later", 'r', true, 2, "ready\n"},    {"r, ctrl 8 ms later", 'r', true, 8, "ready\n"},
+      {"ctrl, r 8 ms later", 'r', false, 8, "ready\n"},   {"q, ctrl 8 ms later", 'q', true, 8, nullptr},
+      {"ctrl, q 8 ms later", 'q', false, 8, nullptr},
+  };
+  auto start = [&] {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      ASSERT_EQ(ended(20000), 0);
+    }
+    play({"-run", cart("keys_window.kx")});
+    ASSERT_TRUE(wait_for_output("ready\n", 60)) << out() << err();
+    ASSERT_TRUE(focus_player_window());
+  };
+  for (const chord_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool typed = false;
+    for (int attempt = 0; attempt < 5 && !typed; attempt++) {
+      if (pid <= 0 || attempt > 0) start();
+      if (HasFatalFailure()) return;
+      const size_t from = out().size();
+      const int before = c.acted ? occurrences(out(), c.acted) : 0;
+      typed = c.letter_first ? type_chord(keys, c.letter, XK_CONTROL_L, c.gap_ms, MOST_MS)
+                             : type_chord(keys, XK_CONTROL_L, c.letter, c.gap_ms, MOST_MS);
+      if (!typed) continue;
+      if (!c.acted) {
+        EXPECT_EQ(ended(20000), 0) << "ctrl-q did not end the player";
+        EXPECT_EQ(leaked_lines(out().substr(from)), "") << out();
+        continue;
+      }
+      bool acted = false;
+      for (int i = 0; i < 300 && !acted; i++) {
+        acted = occurrences(out(), c.acted) > before;
+        if (!acted) sleep_ms(100);
+      }
+      EXPECT_TRUE(acted) << "the chord did not act\n" << out().substr(from);
+      // Whatever the chord gave the cart is in before a key tapped after it.
+      keys.tap(XK_RIGHT);
+      EXPECT_TRUE(wait_for_output("btn 2\n", 30, from)) << out().substr(from);
+      const std::string text = out().substr(from);
+      EXPECT_EQ(leaked_lines(text), "") << text;
+    }
+    ASSERT_TRUE(typed) << "the machine was too busy to type the chord five times";
+  }
+}
+
+// Keys typed while a page of the pause menu is open, and the key that
+// closes it, never reach the cart: from the moment the menu shows until a
+// key tapped after it closed, the cart's keyboard queue (stat(31)) gets
+// nothing, whichever page was open and however it was closed.
+TEST_F(window, KeysTypedOnThePauseMenuNeverReachTheCart) {
+  ASSERT_TRUE(tovo_test::on_path("xdotool")) << "scripts/install-deps.sh installs xdotool";
+  constexpr uint32_t WHITE = 0xfffcf4;  // the menu's outline and text
+  const std::vector<std::string> to_options = {"Down", "z"};
+  const std::vector<std::string> to_controls = {"Down", "z", "Down", "Down", "Down", "z"};
+  struct page_case {
+    const char* what;
+    std::vector<std::string> to_page;  // taps from the main menu to the page
+    const char* close;
+  };
+  const page_case cases[] = {
+      {"main menu, Escape", {}, "Escape"},
+      {"main menu, continue", {}, "z"},
+      {"options page, Escape", to_options, "Escape"},
+      {"controls page, Escape", to_controls, "Escape"},
+      {"controls page, p", to_controls, "p"},
+  };
+  play({"-run", cart("keys_window.kx")});
+  ASSERT_TRUE(wait_for_output("ready\n", 60)) << out() << err();
+  screen_dump shot;
+  // Taps the key until the screen changes (a tap may come while the window
+  // is still settling); true when it did.
+  auto tap_until_changed = [&](const std::string& key) {
+    std::string before = shot.load(screen) ? shot.bytes : "";
+    for (int tap = 0; tap < 3; tap++) {
+      if (!xdotool({"key", key})) return false;
+      for (int i = 0; i < 100; i++) {
+        if (shot.load(screen) && shot.bytes != before) return true;
+        sleep_ms(100);
+      }
+    }
+    return false;
+  };
+  for (const page_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(focus_player_window());
+    ASSERT_TRUE(tap_until_changed("p")) << "the pause menu did not open";
+    ASSERT_TRUE(wait_for_colour(WHITE, 500, 20, &shot)) << "the pause menu did not open";
+    const size_t from = out().size();
+    for (const std::string& key : c.to_page) ASSERT_TRUE(tap_until_changed(key)) << key << " did nothing";
+    ASSERT_TRUE(xdotool({"type", "--delay", "50", "ghj"}));
+    ASSERT_TRUE(xdotool({"key", c.close}));
+    bool closed = false;
+    for (int i = 0; i < 200 && !closed; i++) {
+      closed = shot.load(screen) && shot.count(WHITE) < 500;
+      if (!closed) sleep_ms(100);
+    }
+    ASSERT_TRUE(closed) << c.close << " did not close the menu";
+    // Whatever reached the cart is in before a key tapped now.
+    ASSERT_TRUE(xdotool({"key", "Right"}));
+    ASSERT_TRUE(wait_for_output("btn 2\n", 30, from)) << out().substr(from);
+    const std::string text = out().substr(from);
+    EXPECT_EQ(text.find("key "), std::string::npos) << text;
+  }
+}
+
+// Holding F11 or alt-Enter, well past the moment the system starts to
+// repeat a held key, switches fullscreen once, and Enter reaches neither
+// the pause button nor the cart.
+TEST_F(window, HoldingAFullscreenKeySwitchesOnce) {
+  ASSERT_TRUE(tovo_test::on_path("xdotool")) << "scripts/install-deps.sh installs xdotool";
+  const struct {
+    const char* what;
+    std::vector<std::string> hold;
+  } cases[] = {
+      {"F11", {"keydown", "F11", "sleep", "3", "keyup", "F11"}},
+      {"alt-Enter", {"keydown", "alt", "keydown", "Return", "sleep", "3", "keyup", "Return", "keyup", "alt"}},
+  };
+  auto switches = [&] {
+    return occurrences(log(), "setting window size to") + occurrences(log(), "setting fullscreen window size to");
+  };
+  play({"-run", cart("keys_window.kx")});
+  ASSERT_TRUE(wait_for_output("ready\n", 60)) << out() << err();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(focus_player_window());
+    const int before = switches();
+    const size_t from = out().size();
+    ASSERT_TRUE(xdotool(c.hold));
+    // All the hold did is done once a key tapped after it reaches the cart.
+    ASSERT_TRUE(focus_player_window());
+    ASSERT_TRUE(xdotool({"key", "z"}));
+    ASSERT_TRUE(wait_for_output("btn 16\n", 30, from)) << "the cart did not see z: the pause menu opened\n"
+                                                       << out().substr(from);
+    EXPECT_EQ(switches() - before, 1) << log();
+    const std::string text = out().substr(from);
+    EXPECT_EQ(text.find("btn 64"), std::string::npos) << "Enter reached the pause button\n" << text;
+    EXPECT_EQ(text.find("key 13\n"), std::string::npos) << "Enter reached the cart\n" << text;
+  }
 }
 
 }  // namespace

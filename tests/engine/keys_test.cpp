@@ -32,6 +32,12 @@ struct Keys : ::testing::Test {
     e.key.keysym.mod = mod;
     return e;
   }
+  // The system's repeat of a key it has seen held.
+  static SDL_Event repeat(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod = 0) {
+    SDL_Event e = key(sc, sym, mod);
+    e.key.repeat = 1;
+    return e;
+  }
   static SDL_Event key_up(SDL_Scancode sc, uint16_t mod = 0) {
     SDL_Event e = key(sc, 0, mod);
     e.type = SDL_KEYUP;
@@ -265,7 +271,7 @@ TEST_F(Keys, AltReturnAndF11ToggleOnceUntilReleased) {
   tarq_handle_event(key(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT), 0);
   tarq_handle_event(key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), 100);
   EXPECT_EQ(tarq_window.tarq_screen_mode, 0);
-  tarq_handle_event(key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), 200);  // held: the system repeats
+  tarq_handle_event(repeat(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), 200);  // held: the system repeats
   EXPECT_EQ(tarq_window.tarq_screen_mode, 0);
   EXPECT_TRUE(drain().empty());                           // the same hold: no return typed
   EXPECT_EQ(tarq_get_key_state(SDL_SCANCODE_RETURN), 0);  // consumed
@@ -279,7 +285,7 @@ TEST_F(Keys, AltReturnAndF11ToggleOnceUntilReleased) {
   sdl[SDL_SCANCODE_LALT] = 0;
   frame(500);
   tarq_handle_event(key(SDL_SCANCODE_F11, SDLK_F11), 600);
-  tarq_handle_event(key(SDL_SCANCODE_F11, SDLK_F11), 700);
+  tarq_handle_event(repeat(SDL_SCANCODE_F11, SDLK_F11), 700);
   EXPECT_EQ(tarq_window.tarq_screen_mode, 0);
   EXPECT_TRUE(drain().empty());
 }
@@ -489,7 +495,12 @@ TEST_F(Keys, ChordKeysReadUpAndTheirCodesKeepTheModifier) {
   tarq_keys_reset();
   tarq_handle_event(key(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT), 800);
   tarq_handle_event(key(SDL_SCANCODE_S, 's', KMOD_LSHIFT), 800);
+  sdl[SDL_SCANCODE_LSHIFT] = sdl[SDL_SCANCODE_S] = 1;
+  frame(800 + TARQ_CHORD_WAIT_MS, KMOD_LSHIFT);
+  tarq_take_keys();
   EXPECT_EQ(tarq_get_key_state(SDL_SCANCODE_S), 3);
+  EXPECT_EQ(tarq_key_chord(SDL_SCANCODE_S), 0);
+  sdl[SDL_SCANCODE_LSHIFT] = sdl[SDL_SCANCODE_S] = 0;
   tarq_handle_event(key(SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT | KMOD_LCTRL), 900);
   tarq_handle_event(key(SDL_SCANCODE_Q, 'q', KMOD_RALT | KMOD_LCTRL), 900);
   EXPECT_EQ(tarq_key_chord(SDL_SCANCODE_Q), 0);
@@ -552,10 +563,148 @@ TEST_F(Keys, AChordWithinOneFrameActsTheSameInAnyOrder) {
   tarq_request_quit(0);
 }
 
+// A letter pressed without control awaits it until the application takes
+// a frame's input at least the chord's wait after the press: a control that
+// goes down before then, in a later pump too, makes the chord with it (the
+// letter never reads pressed, its code carries the control, a q quits),
+// while a take after the wait lets the letter through as a press of its
+// own, a tap too.
+TEST_F(Keys, ALetterPressedAloneAwaitsItsControlUntilAFrameTakesIt) {
+  constexpr int32_t W = TARQ_CHORD_WAIT_MS;
+  enum act { LETTER, LETTER_UP, CTRL, TAKE };
+  struct step {
+    int32_t t;
+    act what;
+  };
+  struct await_case {
+    const char* what;
+    SDL_Scancode letter;
+    SDL_Keycode sym;
+    std::vector<step> steps;             // each in a pump of its own, at its time
+    std::vector<int32_t> read_at_takes;  // the letter's state right after each take
+    std::vector<std::pair<int32_t, int32_t>> codes;
+    int32_t quit;
+  };
+  const await_case cases[] = {
+      {"ctrl 8 ms after m",
+       SDL_SCANCODE_M,
+       'm',
+       {{1000, LETTER}, {1008, CTRL}, {1000 + W, TAKE}},
+       {0},
+       {{'m', TARQ_MOD_CTRL}},
+       0},
+      {"ctrl after a take too soon after m",
+       SDL_SCANCODE_M,
+       'm',
+       {{1000, LETTER}, {1000 + W / 2, TAKE}, {1000 + W - 1, CTRL}, {1000 + 2 * W, TAKE}},
+       {0, 0},
+       {{'m', TARQ_MOD_CTRL}},
+       0},
+      {"ctrl after the take that let m through",
+       SDL_SCANCODE_M,
+       'm',
+       {{1000, LETTER}, {1000 + W, TAKE}, {1001 + W, CTRL}},
+       {3},
+       {{'m', 0}},
+       0},
+      {"m tapped before the take",
+       SDL_SCANCODE_M,
+       'm',
+       {{1000, LETTER}, {1005, LETTER_UP}, {1000 + W, TAKE}},
+       {3},
+       {{'m', 0}},
+       0},
+      {"m tapped, then ctrl",
+       SDL_SCANCODE_M,
+       'm',
+       {{1000, LETTER}, {1005, LETTER_UP}, {1010, CTRL}, {1000 + W, TAKE}},
+       {0},
+       {{'m', TARQ_MOD_CTRL}},
+       0},
+      {"ctrl 8 ms after q",
+       SDL_SCANCODE_Q,
+       'q',
+       {{1000, LETTER}, {1008, CTRL}},
+       {},
+       {{'q', TARQ_MOD_CTRL}},
+       TARQ_QUIT_AT_ONCE},
+  };
+  for (const await_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    memset(sdl, 0, sizeof sdl);
+    frame(0);
+    uint32_t mods = 0;
+    bool chord_seen = false;
+    std::vector<int32_t> read;
+    for (const step& s : c.steps) {
+      if (s.what == LETTER) sdl[c.letter] = 1;
+      if (s.what == LETTER_UP) sdl[c.letter] = 0;
+      if (s.what == CTRL) sdl[SDL_SCANCODE_LCTRL] = 1, mods = KMOD_LCTRL;
+      frame(s.t, mods);
+      const int32_t first = tarq_key_queue_length();
+      if (s.what == LETTER) {
+        tarq_handle_event(key(c.letter, c.sym, static_cast<uint16_t>(mods)), s.t);
+        tarq_handle_event(text(c.sym == 'm' ? "m" : "q"), s.t);
+      }
+      if (s.what == LETTER_UP) tarq_handle_event(key_up(c.letter), s.t);
+      if (s.what == CTRL) tarq_handle_event(key(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL), s.t);
+      tarq_settle_chords(first, s.t);
+      chord_seen = chord_seen || (tarq_key_chord(c.letter) & TARQ_MOD_CTRL) != 0;
+      if (s.what == TAKE) {
+        tarq_take_keys();
+        read.push_back(tarq_get_key_state(c.letter));
+      } else if (s.what == LETTER) {
+        EXPECT_EQ(tarq_get_key_state(c.letter), 0) << "pressed before its frame took it";
+      }
+    }
+    EXPECT_EQ(read, c.read_at_takes);
+    const bool chord = c.codes[0].second != 0;
+    EXPECT_EQ(chord_seen, chord) << "the hotkeys saw the chord";
+    EXPECT_EQ(tarq_quit_requested(), c.quit);
+    // A frame well after: every code can be read.
+    frame(c.steps.back().t + 2 * W, mods);
+    tarq_take_keys();
+    EXPECT_EQ(tarq_taken_codes(), tarq_key_queue_length());
+    EXPECT_EQ(drain_chords(), c.codes);
+    tarq_request_quit(0);
+  }
+}
+
+// A code waits for the frame that takes it: typed alone, until the chord's
+// wait has passed since it was typed; with control, at once. A code never
+// passes one typed before it, and the queue's own readers take any code.
+TEST_F(Keys, CodesWaitForTheTakeInTheOrderTheyWereTyped) {
+  constexpr int32_t W = TARQ_CHORD_WAIT_MS;
+  frame(1000);
+  tarq_push_key_code('a');
+  frame(1005, KMOD_LCTRL);
+  tarq_push_key_code('b');  // with control
+  tarq_take_keys();
+  EXPECT_EQ(tarq_taken_codes(), 0) << "a was typed 5 ms ago; b comes after it";
+  frame(1000 + W, KMOD_LCTRL);
+  tarq_take_keys();
+  EXPECT_EQ(tarq_taken_codes(), 2);
+  tarq_push_key_code('c');
+  EXPECT_EQ(tarq_taken_codes(), 2) << "a code typed since waits for the next take";
+  EXPECT_EQ(tarq_readkey(), 'a');
+  EXPECT_EQ(tarq_taken_codes(), 1);
+  EXPECT_EQ(tarq_readkey(), 'b');
+  EXPECT_EQ(tarq_readkey(), 'c') << "read without a take";
+  EXPECT_EQ(tarq_taken_codes(), 0);
+  tarq_push_key_code('d');
+  frame(1000 + 3 * W);
+  tarq_take_keys();
+  EXPECT_EQ(tarq_taken_codes(), 1);
+  tarq_clear_key_queue();
+  EXPECT_EQ(tarq_taken_codes(), 0);
+}
+
 // Alt-return makes the window anew. The system then reports the keys
-// released (queued as the old window goes) and return, still held, pressed
-// again: that is the same hold, which neither toggles again nor reaches the
-// pause button; a release of its own ends it.
+// released (queued as the old window goes) and forgets them: return, still
+// held, comes back as a fresh press when the system repeats it, and as
+// repeats after that. That is the same hold, which neither toggles again
+// nor reaches the pause button; a release of its own ends it.
 TEST_F(Keys, ReturnHeldThroughItsFullscreenToggleStaysTheSameHold) {
   ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -565,39 +714,90 @@ TEST_F(Keys, ReturnHeldThroughItsFullscreenToggleStaysTheSameHold) {
   tarq_handle_event(key(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT), 0);
   tarq_handle_event(key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), 0);
   EXPECT_EQ(tarq_window.tarq_screen_mode, 0);
-  // The next frame reads the queue: the release, then return again.
+  // The next frames read the queue: the release, then return again.
   sdl[SDL_SCANCODE_LALT] = 1;
   frame(100, KMOD_LALT);
   SDL_Event e;
   while (SDL_PollEvent(&e)) tarq_handle_event(e, 100);
-  tarq_handle_event(key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), 150);
+  tarq_settle_chords(0, 100);
+  tarq_handle_event(key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), 650);
   sdl[SDL_SCANCODE_RETURN] = 1;
-  frame(200, KMOD_LALT);
-  tarq_handle_event(key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), 200);
+  frame(690, KMOD_LALT);
+  tarq_handle_event(repeat(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), 690);
+  tarq_settle_chords(0, 690);
+  frame(1200, KMOD_LALT);
+  tarq_handle_event(repeat(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), 1200);
+  tarq_settle_chords(0, 1200);
   EXPECT_EQ(tarq_window.tarq_screen_mode, 0) << "toggled again";
   EXPECT_EQ(tarq_get_key_state(SDL_SCANCODE_RETURN), 0) << "return reached the buttons";
   EXPECT_TRUE(drain().empty());
   // Let go, then pressed with alt again: a toggle of its own.
-  tarq_handle_event(key_up(SDL_SCANCODE_RETURN, KMOD_LALT), 300);
-  sdl[SDL_SCANCODE_RETURN] = 0;
-  frame(350, KMOD_LALT);
-  tarq_handle_event(key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), 400);
-  EXPECT_EQ(tarq_window.tarq_screen_mode, 1);
-
-  // Let go while the window was being made (the system, which had already
-  // reported it released, says nothing): once the new window has the focus
-  // and the key state shows return up, the next alt-return toggles, however
-  // soon it comes.
-  SDL_Event focus{};
-  focus.type = SDL_WINDOWEVENT;
-  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-  ASSERT_EQ(SDL_PushEvent(&focus), 1);
-  cconfig.foreground_sleep_ms = cconfig.background_sleep_ms = 0;
-  tarq_handle_system_messages();  // the focus
-  tarq_handle_system_messages();  // return up in the key state
-  tarq_handle_event(key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), 500);
+  tarq_handle_event(key_up(SDL_SCANCODE_RETURN, KMOD_LALT), 1300);
   EXPECT_EQ(tarq_window.tarq_screen_mode, 0);
+  sdl[SDL_SCANCODE_RETURN] = 0;
+  frame(1350, KMOD_LALT);
+  tarq_handle_event(key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), 1400);
+  EXPECT_EQ(tarq_window.tarq_screen_mode, 1);
   SDL_Quit();
+}
+
+// After a toggle the system says nothing when its key is let go (it already
+// reported it released as the old window went), so a fresh press of it soon
+// after is either the system's repeat of the key still held or a press of
+// its own: what follows tells. The system's repeat follows a held key within
+// a fraction of a second, and a press of its own is let go or goes on
+// without a repeat. A press a second after the last report is a press of
+// its own at once.
+TEST_F(Keys, AFreshPressOfTheToggleKeySoonAfterItsToggleIsToldByWhatFollows) {
+  struct after_case {
+    const char* what;
+    SDL_Scancode sc;
+    SDL_Keycode sym;
+    uint16_t mod;
+    std::vector<std::pair<int32_t, SDL_Event>> events;  // after the fresh press at 600
+    int32_t screen_mode;                                // at 2000 (1: fullscreen, as it starts)
+  };
+  const after_case cases[] = {
+      {"F11 repeated", SDL_SCANCODE_F11, SDLK_F11, 0, {{640, repeat(SDL_SCANCODE_F11, SDLK_F11)}}, 0},
+      {"F11 let go", SDL_SCANCODE_F11, SDLK_F11, 0, {{660, key_up(SDL_SCANCODE_F11)}}, 1},
+      {"F11 held without a repeat", SDL_SCANCODE_F11, SDLK_F11, 0, {}, 1},
+      {"alt-return repeated",
+       SDL_SCANCODE_RETURN,
+       SDLK_RETURN,
+       KMOD_LALT,
+       {{640, repeat(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT)}},
+       0},
+      {"alt-return let go", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, {{660, key_up(SDL_SCANCODE_RETURN)}}, 1},
+      {"return let go without alt", SDL_SCANCODE_RETURN, SDLK_RETURN, 0, {{660, key_up(SDL_SCANCODE_RETURN)}}, 0},
+  };
+  for (const after_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    memset(sdl, 0, sizeof sdl);
+    if (c.mod) tarq_handle_event(key(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT), 0);
+    tarq_handle_event(key(c.sc, c.sym, KMOD_LALT), 0);  // the toggle
+    ASSERT_EQ(tarq_window.tarq_screen_mode, 0);
+    frame(100, c.mod);  // the key up in the key state, let go or not
+    tarq_handle_event(key(c.sc, c.sym, c.mod), 600);
+    for (auto [t, e] : c.events) {
+      frame(t, c.mod);
+      tarq_handle_event(e, t);
+      tarq_settle_chords(0, t);
+    }
+    for (int32_t t = 700; t <= 2000; t += 100) {
+      frame(t, c.mod);
+      tarq_settle_chords(0, t);
+    }
+    EXPECT_EQ(tarq_window.tarq_screen_mode, c.screen_mode);
+    EXPECT_TRUE(drain().empty()) << "return reached the queue";
+  }
+  // Over a second after the last report the key is free: its press toggles
+  // at once.
+  SetUp();
+  tarq_handle_event(key(SDL_SCANCODE_F11, SDLK_F11), 0);
+  frame(100);
+  tarq_handle_event(key(SDL_SCANCODE_F11, SDLK_F11), 1100);
+  EXPECT_EQ(tarq_window.tarq_screen_mode, 1);
 }
 
 // The system's key state can show a press a pump before the queue gives its
@@ -622,14 +822,15 @@ TEST_F(Keys, APressTheKeyStateShowsBeforeItsEventCountsFromTheEvent) {
   EXPECT_EQ(tarq_get_key_state(SDL_SCANCODE_M), 0);
   EXPECT_EQ(tarq_key_chord(SDL_SCANCODE_M), TARQ_MOD_CTRL);
   for (auto [code, mods] : drain_chords()) EXPECT_EQ(mods, TARQ_MOD_CTRL) << code;
-  // A key with its event in the same pump is pressed in that pump's frame.
+  // A key with its event in the same pump is pressed in that pump's frame
+  // (an arrow: a letter would await its control).
   state[SDL_SCANCODE_M] = 0;
   tarq_handle_system_messages();
-  state[SDL_SCANCODE_Z] = 1;
-  SDL_Event z = key(SDL_SCANCODE_Z, 'z');
-  ASSERT_EQ(SDL_PushEvent(&z), 1);
+  state[SDL_SCANCODE_LEFT] = 1;
+  SDL_Event left = key(SDL_SCANCODE_LEFT, SDLK_LEFT);
+  ASSERT_EQ(SDL_PushEvent(&left), 1);
   tarq_handle_system_messages();
-  EXPECT_EQ(tarq_get_key_state(SDL_SCANCODE_Z), 3);
-  state[SDL_SCANCODE_Z] = 0;
+  EXPECT_EQ(tarq_get_key_state(SDL_SCANCODE_LEFT), 3);
+  state[SDL_SCANCODE_LEFT] = 0;
   SDL_Quit();
 }

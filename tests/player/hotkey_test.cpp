@@ -41,6 +41,8 @@ struct hotkey_fixture : ::testing::Test {
     run_state().clock_held = 1;
     fake_now = 100000;
     tarq_keys_init();
+    std::memset(down, 0, sizeof down);
+    pump_at(0);
     message_bar = {};
     hotkeys = {};
     tovo_key_queue_clear();
@@ -65,8 +67,26 @@ struct hotkey_fixture : ::testing::Test {
     tarq_clear_key_queue();
   }
 
+  // A pump of the engine at that time, with the held keys down.
+  void pump_at(int32_t t) {
+    pump_t = t;
+    tarq_update_key_tables(down, TARQ_NUM_KEYS, 0, t);
+  }
+  // The tick that serves the codes typed so far: its frame comes the
+  // chord's wait after them, and takes the keys first.
+  void serve_keys() {
+    pump_at(pump_t + TARQ_CHORD_WAIT_MS);
+    tarq_take_keys();
+    process_running_keypresses();
+  }
+  int32_t pump_t = 0;
+  uint8_t down[TARQ_NUM_KEYS] = {};
+
   void press(int32_t key) { tarq_set_key(key, 3); }
-  void hold(int32_t key) { tarq_set_key(key, 1); }
+  void hold(int32_t key) {
+    tarq_set_key(key, 1);
+    down[key] = 1;
+  }
   // A key pressed with control held, as the pump marks it.
   void chord(int32_t key) { tarq_mark_chord(key, TARQ_MOD_CTRL); }
   void type(int32_t code) { tarq_push_key_code(code); }
@@ -236,7 +256,7 @@ TEST_F(hotkey_fixture, TypedCharactersEnterTheQueue) {
   for (auto& t : typed) {
     tovo_key_queue_clear();
     type(t[0]);
-    process_running_keypresses();
+    serve_keys();
     EXPECT_EQ(tovo_key_queue_pop(), t[1]) << t[0];
     EXPECT_EQ(tovo_key_queue_pop(), -1);
   }
@@ -245,12 +265,12 @@ TEST_F(hotkey_fixture, TypedCharactersEnterTheQueue) {
 TEST_F(hotkey_fixture, QueueDropsCodesWhilePausedOrFull) {
   app.pause_state = TOVO_PAUSE_MENU;
   type('q');
-  process_running_keypresses();
+  serve_keys();
   EXPECT_EQ(tovo_key_queue_length(), 0);
   app.pause_state = 0;
   for (int i = 0; i < TOVO_KEY_QUEUE; i++) tovo_key_queue_push('a');
   type('b');
-  process_running_keypresses();
+  serve_keys();
   EXPECT_EQ(tovo_key_queue_length(), TOVO_KEY_QUEUE);
   EXPECT_EQ(tovo_key_queue_pop(), 'a');
   EXPECT_EQ(tovo_key_queue_length(), TOVO_KEY_QUEUE - 1);
@@ -261,13 +281,13 @@ TEST_F(hotkey_fixture, CtrlLettersEnterAsHighCodes) {
   type('a');
   type('z');
   type('o');
-  process_running_keypresses();
+  serve_keys();
   EXPECT_EQ(tovo_key_queue_pop(), 192);
   EXPECT_EQ(tovo_key_queue_pop(), 217);
   EXPECT_EQ(tovo_key_queue_pop(), 206);
   EXPECT_EQ(hotkeys.resource_display, 1);
   type('p');
-  process_running_keypresses();
+  serve_keys();
   EXPECT_EQ(hotkeys.resource_display, 0);
 }
 
@@ -275,7 +295,7 @@ TEST_F(hotkey_fixture, CtrlRRestartsAtMostOncePer500Ms) {
   app.pause_state = TOVO_PAUSE_MENU;
   hold(CTRL);
   type('r');
-  process_running_keypresses();
+  serve_keys();
   EXPECT_EQ(pstate().reset_counter, 1);
   EXPECT_EQ(app.pause_state, 0) << "ctrl-r closes the pause menu";
   EXPECT_EQ(tovo_key_queue_pop(), 'r' + 95);
@@ -283,19 +303,19 @@ TEST_F(hotkey_fixture, CtrlRRestartsAtMostOncePer500Ms) {
   pstate().reset_counter = 0;  // the glitch has played
   fake_now += 300;
   type('r');
-  process_running_keypresses();
+  serve_keys();
   EXPECT_EQ(pstate().reset_counter, 0) << "300 ms after the last restart";
 
   fake_now += 201;
   pstate().reset_counter = 3;  // a glitch is playing: no restart
   type('r');
-  process_running_keypresses();
+  serve_keys();
   EXPECT_EQ(pstate().reset_counter, 3);
 
   pstate().reset_counter = 0;
   type('r');
   type('x');
-  process_running_keypresses();
+  serve_keys();
   EXPECT_EQ(pstate().reset_counter, 1);
   EXPECT_EQ(hotkeys.last_reload_t, fake_now);
   EXPECT_EQ(tarq_keypressed(), 0) << "the key buffer is emptied";
@@ -317,7 +337,7 @@ TEST_F(hotkey_fixture, AChordActsTheSameWhenReadInALaterFrame) {
   latch_key_taps(TOVO_INPUT_CART);
   tarq_release_keys();  // the next frame: every key up
   int32_t display = hotkeys.resource_display;
-  process_running_keypresses();
+  serve_keys();
   EXPECT_EQ(tovo_key_queue_pop(), 'm' + 95);
   EXPECT_EQ(tovo_key_queue_pop(), 'p' + 95);
   EXPECT_EQ(tovo_key_queue_pop(), 'r' + 95);
@@ -333,14 +353,14 @@ TEST_F(hotkey_fixture, CtrlVStoresTheClipboardForTheCart) {
   tarq_set_clipboard_text("Hi there");
   hold(CTRL);
   type('v');
-  process_running_keypresses();
+  serve_keys();
   ASSERT_NE(tovo_player_clipboard_text(), nullptr);
   EXPECT_STREQ(tovo_player_clipboard_text(), "Hi there");
   EXPECT_EQ(tovo_key_queue_pop(), 'v' + 95);
 
   tarq_set_clipboard_text("");
   type('v');
-  process_running_keypresses();
+  serve_keys();
   ASSERT_NE(tovo_player_clipboard_text(), nullptr);
   EXPECT_STREQ(tovo_player_clipboard_text(), "Hi there") << "an empty clipboard keeps the old text";
 }

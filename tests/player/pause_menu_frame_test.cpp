@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "console/machine/button.h"
 #include "console/machine/cart.h"
@@ -62,11 +63,14 @@ struct frame_menu : ::testing::Test {
     tarq_destroy_tovo_cart(cart);
   }
 
-  // One host frame with these keys down (pressed this frame), due one tick.
+  // One host frame with these keys down (pressed this frame), due one tick:
+  // its pump, a tick after the last, then the frame's update.
   void frame(std::initializer_list<int32_t> keys) {
-    tarq_release_keys();
+    uint8_t down[TARQ_NUM_KEYS] = {};
+    for (int32_t k : keys) down[k] = 1;
+    pump_t += 40;
+    tarq_update_key_tables(down, TARQ_NUM_KEYS, 0, pump_t);
     for (int32_t k : keys) tarq_set_key(k, 3);
-    tarq_unblock_released_keys();  // as the engine's key pump does
     app.accumulator = 0;
     app.last_t = tarq_get_time() + TOVO_TIME_OFFSET - 40;
     tovo_frame_update();
@@ -77,6 +81,7 @@ struct frame_menu : ::testing::Test {
     frame({});
   }
   const char* selected() const { return pause_menu.item[pause_menu.selected].label; }
+  int32_t pump_t = 0;
 };
 
 TEST_F(frame_menu, OpenNavigateOptionsAndEscape) {
@@ -116,6 +121,42 @@ TEST_F(frame_menu, TypedCharactersAreDroppedWhileTheMenuIsOpen) {
   tarq_push_key_code('a');
   frame({});
   EXPECT_EQ(tovo_key_queue_pop(), 'a');
+}
+
+// Nothing typed while a page is open reaches the cart, on a page that serves
+// no typed codes (the controls picture) too, and neither does the key that
+// closes the page, which the engine hands over in the same frame.
+TEST_F(frame_menu, CodesTypedOnAnyPageAndTheClosingKeyNeverReachTheCart) {
+  const std::vector<int32_t> to_options = {KEY_DOWN, KEY_Z};
+  const std::vector<int32_t> to_controls = {KEY_DOWN, KEY_Z, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_Z};
+  const struct {
+    const char* what;
+    std::vector<int32_t> to_page;
+    int32_t page;
+    int32_t close, code;  // the key that closes the page, and its code
+  } cases[] = {
+      {"main menu, Escape", {}, TOVO_PAUSE_MENU, KEY_ESCAPE, 27},
+      {"main menu, continue", {}, TOVO_PAUSE_MENU, KEY_Z, 'z'},
+      {"options page, Escape", to_options, TOVO_PAUSE_OPTIONS, KEY_ESCAPE, 27},
+      {"controls page, Escape", to_controls, TOVO_PAUSE_CONTROLS, KEY_ESCAPE, 27},
+      {"controls page, p", to_controls, TOVO_PAUSE_CONTROLS, KEY_P, 'p'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tap(KEY_P);
+    for (int32_t key : c.to_page) tap(key);
+    ASSERT_EQ(app.pause_state, c.page);
+    for (int32_t code : {'g', 'h'}) {
+      tarq_push_key_code(code);
+      frame({});
+    }
+    tarq_push_key_code(c.code);
+    tap(c.close);
+    ASSERT_EQ(app.pause_state, 0);
+    frame({});
+    EXPECT_EQ(tovo_key_queue_length(), 0) << "code " << tovo_key_queue_pop();
+    tovo_key_queue_clear();
+  }
 }
 
 TEST_F(frame_menu, CartItemEventReachesTheRunLoop) {
