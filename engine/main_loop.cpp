@@ -90,6 +90,8 @@ static int frame_first_steps() {
   tarq_get_mouse(&tarq_loop.tarq_last_mouse_x, &tarq_loop.tarq_last_mouse_y, nullptr);
   if (tarq_sound_engine.update_music_fading) tarq_sound_engine.update_music_fading();
   tarq_opener_running();
+  // A quit signal ends the program as the system's quit does.
+  if (tarq_quit_signal() != 0) tarq_request_quit(TARQ_QUIT_AT_ONCE);
   return result;
 }
 
@@ -134,9 +136,13 @@ int tarq_main(int argc, char** argv, const tarq_application* app) {
   tarq_loop.tarq_argv = argv;
   tarq_loop.tarq_argc = argc;
   tarq_set_application(app);
+  tarq_catch_quit_signals();
   if (tarq_loop.tarq_app.init) tarq_loop.tarq_app.init(argc, argv);
   tarq_loop.tarq_quit = 0;
   while (!tarq_loop.tarq_quit) run_frame();
   if (tarq_loop.tarq_inited) tarq_exit();
+  tarq_release_quit_signals();
+  const int32_t sig = tarq_quit_signal();
+  if (sig != 0 && tarq_loop.tarq_exit_status == 0) tarq_end_by_signal(sig);
   return tarq_loop.tarq_exit_status;
 }

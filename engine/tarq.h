@@ -96,8 +96,24 @@ void tarq_item_destroyed();
 
 // Start-up and shutdown.
 // Keeps the arguments and the application, starts it, runs frames until
-// a quit is asked and shuts down; returns the exit status.
+// a quit is asked and shuts down; returns the exit status. A quit signal
+// (below) ends the loop as the system's quit does; after the shutdown the
+// process then ends by that signal, unless the application had set an exit
+// status of its own (a failure), which it returns instead.
 int tarq_main(int argc, char** argv, const tarq_application* app);
+
+// The quit signals: SIGINT, SIGTERM and SIGHUP (those the program was not
+// started to ignore). tarq_main catches them while it runs, the engine's
+// and the application's start-up included: the first one is noted
+// (tarq_quit_signal) and each frame's first steps turn it into a quit at
+// once; a second one ends the process at once. Released, each signal does
+// again what it did before.
+void tarq_catch_quit_signals();
+void tarq_release_quit_signals();
+int32_t tarq_quit_signal();  // the first quit signal that came, 0 none
+// Ends the process by the signal, as if it had not been caught (standard
+// output and the other streams flushed first).
+[[noreturn]] void tarq_end_by_signal(int32_t sig);
 // Keeps the application (a copy; null: none) for tarq_exit and tarq_restart
 // without running the loop; tarq_main sets it itself.
 void tarq_set_application(const tarq_application* app);

@@ -133,10 +133,7 @@ int32_t load_command_line_cart() {
     log_text("set current path: %s\n", shell.current_folder);
   }
   if (load_working_cart(path) == 0) return 0;
-  char line[TARQ_PATH_MAX + 32];
-  snprintf(line, sizeof line, "could not load %s", app.cart_name);
-  tovo_print_col(line, 6);
-  tovo_report_load_failure(app.cart_name, path);
+  tovo_show_load_failure(app.cart_name, path);
   return 1;
 }
 
@@ -162,7 +159,9 @@ void boot_init() {
   reset_lua_machine();
   reset_runtime_state();
   shell.program_started = 0;
-  print_line("");
+  // The boot's empty line is for the screen: where console lines go to
+  // standard output (-x), it would stand there between the player's lines.
+  if (!tovo_console_prints_to_stdout()) print_line("");
   pstate().pen = 7;
   if (pstate().draw_target) tarq_clear_bitmap(pstate().draw_target);
   if (shell.display) tarq_clear_bitmap(shell.display);

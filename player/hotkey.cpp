@@ -106,10 +106,7 @@ bool read_cart_file_again() {
   char path[TARQ_PATH_MAX];
   snprintf(path, sizeof path, "%s", disk_state.cart_filename);
   if (load_working_cart(path) == 0) return true;
-  char line[TARQ_PATH_MAX + 32];
-  snprintf(line, sizeof line, "could not load %s", path);
-  tovo_print_col(line, 6);
-  tovo_report_load_failure(path, path);
+  tovo_show_load_failure(path, path);
   return false;
 }
 

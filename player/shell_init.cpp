@@ -24,6 +24,7 @@
 #include "engine/formats/pod_file.h"
 #include "engine/io/file.h"
 #include "engine/io/path.h"
+#include "engine/log_format.h"
 #include "engine/platform/host.h"
 #include "engine/platform/present.h"
 #include "engine/platform/window.h"
@@ -110,6 +111,19 @@ void free_bitmaps() {
   for (tarq_bitmap*& b : shell.tiny) b = tarq_destroy_bitmap(b);
 }
 
+// A window that no display shows would leave the player running unseen:
+// without a display (no desktop session, ssh without X forwarding) the
+// player says so and ends, unless SDL_VIDEODRIVER named a driver.
+void refuse_to_start_without_display() {
+  if (!tarq_display_missing()) return;
+  const char* line =
+      "no display: tovo's window needs a desktop session (over ssh, connect with ssh -X); "
+      "tovo -x cart.kx runs a cart without a window";
+  tarq_logf("%s\n", line);
+  fprintf(stderr, "%s\n", line);
+  exit(TOVO_EXIT_CANNOT_START);
+}
+
 }  // namespace
 
 void tovo_back_page_size(int32_t tv_frame, int32_t displays_x, int32_t displays_y, int32_t* w, int32_t* h) {
@@ -182,6 +196,7 @@ int tovo_shell_init(int argc, char** argv) {
   memset(&shell, 0, sizeof shell);
   tarq_init();
   process_arguments(argc, argv);
+  if (!cconfig.headless) refuse_to_start_without_display();
   // The console reaches the shell only through its port; an entry left unset
   // is a fault of this program, reported here before anything runs.
   if (connect_console_to_shell() != 0) tarq_fatal_error("the console's port to the shell is incomplete");

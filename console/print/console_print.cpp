@@ -56,16 +56,16 @@ void log_append(const char* msg) {
   error_log[error_log_used] = 0;
 }
 
+}  // namespace
+
 // Lines printed while no program runs go to standard output headless with
 // exec; an export target prints there whatever runs.
-bool prints_to_stdout() { return (run_state().exec && !run_state().running) || run_state().export_target; }
-
-}  // namespace
+bool tovo_console_prints_to_stdout() { return (run_state().exec && !run_state().running) || run_state().export_target; }
 
 tarq_pod* tovo_console_font() { return console_font; }
 
 void tovo_start_report() {
-  if (prints_to_stdout()) return;
+  if (tovo_console_prints_to_stdout()) return;
   tovo_poke(&pstate(), pstate().cart, TOVO_REG_CURSOR_X, 0);
   if (pstate().cursor_y > 0) cursor_cr();
 }
@@ -91,7 +91,7 @@ void tovo_print_col(const char* msg, int32_t colour) {
   // standard output in place of the screen; in a window, when the shell
   // asks, to standard error as well.
   // (An export target prints to standard output whatever runs.)
-  bool headless = prints_to_stdout();
+  bool headless = tovo_console_prints_to_stdout();
   if (headless || (!run_state().running && run_state().echo_reports)) {
     std::FILE* out = headless ? stdout : stderr;
     std::fputs(msg, out);

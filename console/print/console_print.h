@@ -21,6 +21,8 @@ tarq_pod* tovo_console_font();
 void tovo_set_console_font(tarq_pod* font);
 
 void tovo_print_col(const char* msg, int32_t colour);
+// Whether console lines go to standard output now, in place of the screen.
+bool tovo_console_prints_to_stdout();
 // A console line that tells why a command a cart called did not do its work
 // (a save that did not happen): printed as tovo_print_col does, and with
 // exec, where no one sees the screen while the cart runs, on standard output

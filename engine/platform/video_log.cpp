@@ -1,5 +1,5 @@
-// Descriptions of the video system for the log, and the choice of video
-// driver before SDL starts.
+// Descriptions of the video system for the log, the choice of video driver
+// before SDL starts, and whether the driver it took shows anything.
 #include <SDL.h>
 
 #include <cstdlib>
@@ -90,4 +90,18 @@ void tarq_choose_video_driver(int32_t rpi_offered) {
   if (cconfig.pixel_perfect != 0 || !rpi_offered) return;
   tarq_debug("forcing driver to rpi for pixel_perfect:0\n");
   setenv("SDL_VIDEODRIVER", "rpi", 0);
+}
+
+int32_t tarq_display_missing() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
+  const char* asked = getenv("SDL_VIDEODRIVER");
+  if (asked && asked[0]) return 0;
+  // The drivers that draw into memory only: SDL takes one when no other
+  // driver finds a display.
+  static const char* const BLIND_DRIVERS[] = {"offscreen", "dummy", "evdev"};
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return 1;
+  for (const char* blind : BLIND_DRIVERS)
+    if (strcmp(driver, blind) == 0) return 1;
+  return 0;
 }

@@ -7,12 +7,18 @@
 #include <cstring>
 
 #include "console/machine/cart.h"
+#include "console/print/console_print.h"
+#include "console/run/run_record.h"
+#include "console/run/run_state.h"
+#include "engine/io/path.h"
 #include "engine/io/regular_file.h"
 #include "engine/log_format.h"
 #include "player/cart/disk.h"
 #include "player/cart/disk_state.h"
 
 namespace {
+
+constexpr int32_t CONSOLE_LINE_COLOUR = 6;
 
 // The reason the readers gave for the file the load diagnosed (the readers
 // are not run again: what they print would repeat).
@@ -49,4 +55,16 @@ void tovo_report_load_failure(const char* name, const char* path) {
   const char* reason = tovo_cart_load_reason(path);
   tarq_logf("could not load %s: %s\n", name, reason);
   fprintf(stderr, "could not load %s: %s\n", name, reason);
+}
+
+void tovo_show_load_failure(const char* name, const char* path) {
+  char line[TARQ_PATH_MAX + 32];
+  snprintf(line, sizeof line, "could not load %s", name);
+  // Console lines printed while no cart runs reach standard error too once a
+  // cart has run in the window; this one would come there without its reason.
+  const int32_t echo = run_state().echo_reports;
+  run_state().echo_reports = 0;
+  tovo_print_col(line, CONSOLE_LINE_COLOUR);
+  run_state().echo_reports = echo;
+  tovo_report_load_failure(name, path);
 }

@@ -48,9 +48,10 @@ std::string log_text(const tovo_test::temp_dir& home) {
   return text;
 }
 
+// What the cart wrote: the lines after the player's "RUNNING" line.
 std::string cart_output(const run_result& r) {
-  size_t start_at = r.out.find("\n\n");
-  return start_at == std::string::npos ? r.out : r.out.substr(start_at + 2);
+  size_t start_at = r.out.find('\n');
+  return start_at == std::string::npos ? r.out : r.out.substr(start_at + 1);
 }
 
 struct player : ::testing::Test {
@@ -80,6 +81,16 @@ TEST_F(player, ExecWithAMissingCartEndsWithStatusOne) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("RUNNING: /no/such/cart.kx\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("could not load /no/such/cart.kx\n"), std::string::npos) << r.out;
+}
+
+// Under -x standard output holds the player's "RUNNING" line, then what
+// the cart writes, and nothing between them.
+TEST_F(player, ExecWritesTheRunningLineThenTheCartsOwn) {
+  tovo_test::temp_dir home;
+  const std::string path = cart("hello_and_shutdown.kx");
+  run_result r = run_headless(binary, {"-x", path}, home);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "RUNNING: " + path + "\nhello\n");
 }
 
 // The console says only "could not load"; the reason goes to standard
@@ -189,7 +200,6 @@ TEST_F(player, ExecRunsACartAndShutsDownCleanly) {
   EXPECT_NE(config.find("\nauto_hide_mouse_cursor 5\n"), std::string::npos);
 }
 
-// The lines after the "RUNNING" line and the console's empty line.
 TEST_F(player, FramesAndTimeAtThirtyASecond) {
   tovo_test::temp_dir home;
   run_result r = run_headless(binary, {"-x", cart("frames.kx")}, home);
@@ -617,8 +627,8 @@ TEST_F(player, RealWindowShowsTheBootAndShutsDownCleanly) {
   screen_dump shed;
   EXPECT_TRUE(press_until_colour("x", SHED, 100000, &shed)) << "the shed never showed";
   EXPECT_TRUE(press_until_colour("x", GRASS, 50000, &game)) << "the garden never came back";
-  kill(pid, SIGTERM);  // the system's quit: a clean shutdown
-  EXPECT_EQ(wait_for(pid, 20000), 0);
+  kill(pid, SIGTERM);  // a clean shutdown, then the end by the signal
+  EXPECT_EQ(wait_for(pid, 20000), tovo_test::ended_by_signal(SIGTERM));
   server.stop();
   std::string log = log_text(home);
   EXPECT_NE(log.find("tarq_items_created: 0"), std::string::npos) << log;
@@ -650,7 +660,7 @@ TEST_F(player, BootSoundIsHeardInTheFirstSeconds) {
   // much longer to get there.
   for (int i = 0; i < 600 && peak() <= 1000; i++) tovo_test::sleep_ms(100);
   kill(pid, SIGTERM);
-  EXPECT_EQ(wait_for(pid, 10000), 0);
+  EXPECT_EQ(wait_for(pid, 10000), tovo_test::ended_by_signal(SIGTERM));
   EXPECT_GT(peak(), 1000);
   EXPECT_NE(log_text(home).find("tarq_items_created: 0"), std::string::npos);
 }

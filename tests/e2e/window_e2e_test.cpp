@@ -21,6 +21,7 @@
 
 namespace {
 
+using tovo_test::ended_by_signal;
 using tovo_test::screen_dump;
 using tovo_test::sleep_ms;
 using tovo_test::wait_for;
@@ -109,7 +110,7 @@ struct window : ::testing::Test {
   void TearDown() override {
     if (pid > 0) {
       kill(pid, SIGTERM);
-      EXPECT_EQ(wait_for(pid, 20000), 0);
+      EXPECT_EQ(wait_for(pid, 20000), ended_by_signal(SIGTERM));
     }
     server.stop();
   }
@@ -276,7 +277,7 @@ TEST_F(window, StopAndRuntimeErrorShowTheStoppedScreen) {
     }
     EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << name << ": the player ended by itself";
     kill(pid, SIGTERM);
-    EXPECT_EQ(wait_for(pid, 20000), 0) << name;
+    EXPECT_EQ(wait_for(pid, 20000), ended_by_signal(SIGTERM)) << name;
     pid = -1;
   }
 }
@@ -308,7 +309,7 @@ TEST_F(window, ImpossibleWindowSizeInConfigFallsBackToTheDefault) {
     screen_dump shot;
     EXPECT_TRUE(wait_for_colour(FOLDER_BLUE, 40000, 40, &shot)) << "start " << start;
     kill(pid, SIGTERM);
-    EXPECT_EQ(wait_for(pid, 20000), 0) << "start " << start;
+    EXPECT_EQ(wait_for(pid, 20000), ended_by_signal(SIGTERM)) << "start " << start;
     pid = -1;
     std::string config, err;
     ASSERT_TRUE(tovo_test::read_file(folder + "/config.txt", &config));
@@ -417,7 +418,7 @@ TEST_F(window, ChordsInOneFrameActOnceAndKeepTheirLetter) {
   for (const char* letter : {"key 109\n", "key 112\n", "key 114\n"})
     EXPECT_EQ(text.find(letter), std::string::npos) << "a chord's letter was typed\n" << text;
   kill(pid, SIGTERM);
-  EXPECT_EQ(ended(20000), 0);
+  EXPECT_EQ(ended(20000), ended_by_signal(SIGTERM));
   std::string config;
   ASSERT_TRUE(tovo_test::read_file(folder() + "/config.txt", &config));
   EXPECT_NE(config.find("sound_volume 0 "), std::string::npos) << "ctrl-m did not turn the sound off once\n" << config;
@@ -460,6 +461,29 @@ TEST_F(window, CtrlROnTheStoppedScreenRunsTheMendedCart) {
   EXPECT_NE(err().find("syntax error line 4 (tab 0)\ny=2+\nunexpected symbol near <eof>\n"), std::string::npos)
       << err();
   EXPECT_TRUE(wait_for_stopped_bar(30, &shot)) << "the stopped bar never showed";
+}
+
+// ctrl-r on the stopped screen after the cart file went: standard error
+// says that it could not be loaded once, with the reason.
+TEST_F(window, CtrlRAfterTheCartFileWentSaysWhyOnce) {
+  ASSERT_TRUE(tovo_test::on_path("xdotool")) << "scripts/install-deps.sh installs xdotool";
+  std::string text;
+  ASSERT_TRUE(tovo_test::read_file(cart("stops_in_window.kx"), &text));
+  const std::string file = home.file("gone.kx");
+  ASSERT_TRUE(tovo_test::write_file(file, text));
+  play({"-run", file});
+  screen_dump shot;
+  ASSERT_TRUE(wait_for_stopped_bar(40, &shot)) << "the stopped bar never showed";
+  ASSERT_EQ(unlink(file.c_str()), 0);
+  ASSERT_FALSE(focus_window().empty());
+  const std::string told = "could not load " + file + ": there is no such file\n";
+  for (int tap = 0; tap < 5 && err().find(told) == std::string::npos; tap++) {
+    ASSERT_TRUE(xdotool({"key", "ctrl+r"}));
+    wait_for_text(told, 8);
+  }
+  const std::string said = err();
+  EXPECT_NE(said.find(told), std::string::npos) << said;
+  EXPECT_EQ(said.find("could not load"), said.rfind("could not load")) << "said more than once:\n" << said;
 }
 
 // A cart named without -run is loaded by the boot and not run; ctrl-r on
@@ -529,7 +553,7 @@ TEST_F(window, WindowSizeFromSwitchesAndConfig) {
     EXPECT_TRUE(wait_for_colour(FOLDER_BLUE, 10000, 40, &shot)) << "the cart never showed";
     EXPECT_EQ(window_size(), c.size);
     kill(pid, SIGTERM);
-    EXPECT_EQ(ended(20000), 0);
+    EXPECT_EQ(ended(20000), ended_by_signal(SIGTERM));
     EXPECT_NE(log().find(c.log_line), std::string::npos) << log();
   }
 }
@@ -549,7 +573,7 @@ TEST_F(window, ResizedWindowIsRememberedForTheNextStart) {
   // The player notes the new size when its next frame reads the event.
   for (int i = 0; i < 100 && log().find("window resized to 520 360") == std::string::npos; i++) sleep_ms(100);
   kill(pid, SIGTERM);
-  EXPECT_EQ(ended(20000), 0);
+  EXPECT_EQ(ended(20000), ended_by_signal(SIGTERM));
   std::string config;
   ASSERT_TRUE(tovo_test::read_file(folder() + "/config.txt", &config));
   EXPECT_NE(config.find("window_size 520 360 "), std::string::npos) << config;
@@ -569,7 +593,7 @@ TEST_F(window, IdleBootShowsNoSlowMachineWarning) {
   for (int boot = 0; boot < 3; boot++) {
     if (pid > 0) {
       kill(pid, SIGTERM);
-      ASSERT_EQ(wait_for(pid, 20000), 0);
+      ASSERT_EQ(wait_for(pid, 20000), ended_by_signal(SIGTERM));
       pid = 0;
     }
     play({});
@@ -591,7 +615,8 @@ TEST_F(window, IdleBootShowsNoSlowMachineWarning) {
 // Every way to quit a window ends through the main loop: the running cart's
 // data is saved as the cart last set it (not as the autosave a second
 // earlier had it), config.txt is written, every engine object is freed and
-// the exit status is 0.
+// the exit status is 0. (A quit signal ends through it too: see
+// quit_signal_e2e_test.cpp, where the process ends by the signal.)
 TEST_F(window, EveryQuitSavesTheCartDataAndEndsWithZero) {
   ASSERT_TRUE(tovo_test::on_path("xdotool")) << "scripts/install-deps.sh installs xdotool";
   ASSERT_TRUE(tovo_test::on_path("python3"));
@@ -605,7 +630,6 @@ TEST_F(window, EveryQuitSavesTheCartDataAndEndsWithZero) {
        [&] {
          return focus_player_window() && xdotool({"key", "ctrl+q"});
        }},
-      {"the system's quit", [&] { return kill(pid, SIGTERM) == 0; }},
   };
   const std::string saved = folder() + "/cdata/tovo_e2e_quit.kxd.txt";
   for (const quit_case& c : cases) {
@@ -710,7 +734,7 @@ TEST_F(window, ChordWhoseLetterGoesDownFirstActsAndKeepsItsLetter) {
   auto start = [&] {
     if (pid > 0) {
       kill(pid, SIGTERM);
-      ASSERT_EQ(ended(20000), 0);
+      ASSERT_EQ(ended(20000), ended_by_signal(SIGTERM));
     }
     play({"-run", cart("keys_window.kx")});
     ASSERT_TRUE(wait_for_output("ready\n", 60)) << out() << err();

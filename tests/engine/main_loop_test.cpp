@@ -1,6 +1,7 @@
 // The main loop, start-up and shutdown, run over the recording application.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -369,6 +370,50 @@ TEST_F(FatalErrorDeathTest, EndsWithNonZeroStatusAfterShuttingDown) {
   EXPECT_TRUE(has_line_matching(lines, R"(\s*\*\* FATAL ERROR: the sky fell)"));
   EXPECT_EQ(count_lines(lines, "  app: exit"), 1);
   EXPECT_EQ(count_lines(lines, "  tarq_items_created: 0"), 1);
+}
+
+using QuitSignalDeathTest = MainLoop;
+
+// A quit signal ends the loop at the next frame's first steps; the engine
+// shuts down as for any quit (the exit hook once, every object freed), and
+// then the process ends by that signal.
+TEST_F(QuitSignalDeathTest, EndsTheLoopThroughTheShutdownAndThenBySignal) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    EXPECT_EXIT(
+        {
+          tarq_set_exit_status(0);
+          recording_app::plan plan;
+          plan.quit_in_update = 1000;  // never by itself
+          plan.on_update = [sig](int frame) {
+            if (frame == 2) raise(sig);
+          };
+          std::_Exit(engine_run::run(plan, {"-headless"}) + 100);  // only when the signal did not end it
+        },
+        ::testing::KilledBySignal(sig), "");
+    strings lines = log();
+    EXPECT_EQ(count_lines(lines, "app: draw 2"), 1);  // the frame of the signal is finished
+    EXPECT_EQ(count_lines(lines, "app: update 3"), 0);
+    EXPECT_EQ(count_lines(lines, "  app: exit"), 1);
+    EXPECT_EQ(count_lines(lines, "  tarq_items_created: 0"), 1);
+  }
+}
+
+// A failure status the application set before the signal is the
+// program's: the process ends normally with it.
+TEST_F(QuitSignalDeathTest, KeepsAFailureStatusSetBefore) {
+  EXPECT_EXIT(
+      {
+        recording_app::plan plan;
+        plan.quit_in_update = 1000;
+        plan.on_update = [](int frame) {
+          if (frame == 1) tarq_set_exit_status(1);
+          if (frame == 2) raise(SIGTERM);
+        };
+        std::_Exit(engine_run::run(plan, {"-headless"}));
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(count_lines(log(), "  app: exit"), 1);
 }
 
 }  // namespace

@@ -64,12 +64,17 @@ pid_t start_process(const std::vector<std::string>& args, const std::vector<std:
   std::vector<char*> argv;
   for (std::string& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env_s = env;
+  // The given variables, then those of this process that none of them
+  // names ("NAME=value" replaces, a bare "NAME" removes).
+  std::vector<std::string> env_s;
+  for (const std::string& v : env)
+    if (v.find('=') != std::string::npos) env_s.push_back(v);
   for (char** e = environ; *e; e++) {
     std::string var = *e;
-    bool replaced = false;
-    for (const std::string& v : env) replaced = replaced || var.compare(0, v.find('=') + 1, v, 0, v.find('=') + 1) == 0;
-    if (!replaced) env_s.push_back(var);
+    const std::string name = var.substr(0, var.find('='));
+    bool named = false;
+    for (const std::string& v : env) named = named || v.substr(0, v.find('=')) == name;
+    if (!named) env_s.push_back(var);
   }
   std::vector<char*> envp;
   for (std::string& e : env_s) envp.push_back(e.data());
@@ -78,8 +83,17 @@ pid_t start_process(const std::vector<std::string>& args, const std::vector<std:
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, dir.file("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t every, none;
+  sigfillset(&every);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &every);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
-  if (posix_spawnp(&pid, argv_s[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  if (posix_spawnp(&pid, argv_s[0].c_str(), &actions, &attributes, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
@@ -87,7 +101,8 @@ pid_t start_process(const std::vector<std::string>& args, const std::vector<std:
 int wait_for(pid_t pid, int ms) {
   for (int waited = 0; waited < ms; waited += 10) {
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    if (waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : ended_by_signal(WTERMSIG(status));
     sleep_ms(10);
   }
   kill(pid, SIGKILL);

@@ -11,14 +11,22 @@
 namespace tovo_test {
 
 // Starts args[0] (looked up on PATH when it has no slash) with args and the
-// environment, where the given "NAME=value" variables replace those of the
-// same name; stdout and stderr go to stdout.txt and stderr.txt in dir.
+// environment, where each given "NAME=value" replaces the variable of that
+// name and a bare "NAME" (unset(NAME)) removes it; stdout and stderr go to
+// stdout.txt and stderr.txt in dir. The child starts with every signal at
+// its default action and none blocked, however the test program was started
+// (a job in the background of a script has ctrl-c's SIGINT ignored).
 // Returns the child's pid (or -1).
 pid_t start_process(const std::vector<std::string>& args, const std::vector<std::string>& env, const temp_dir& dir);
 
-// Waits up to ms for the child: its exit status (128 when a signal ended
-// it), or -1 after killing it.
+// The entry of start_process's environment that removes the variable.
+inline std::string unset(const std::string& name) { return name; }
+
+// Waits up to ms for the child: its exit status (as a shell gives it: 128 +
+// the signal's number when a signal ended it), or -1 after killing it.
 int wait_for(pid_t pid, int ms);
+// The status wait_for gives for a child that the signal ended.
+constexpr int ended_by_signal(int sig) { return 128 + sig; }
 
 // How a program run to its end went: its exit status as wait_for gives it
 // (-1 when it could not start or was killed), and what it wrote to standard
