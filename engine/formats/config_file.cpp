@@ -1,6 +1,7 @@
 // Reading and writing "config.txt": the engine's keys by prefix, every other
 // line to the application's hook; written back through a temporary file
-// unless the file changed on disk since it was read.
+// unless the file changed on disk since it was read (or appeared there when
+// none was read).
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -303,8 +304,9 @@ int tarq_config_save() {
     log_format("could not write %s: %s\n", path, tarq_open_status_text(status));
     return TARQ_CONFIG_NOT_WRITTEN;
   }
-  // A file changed by hand since it was read is left as it is.
-  if (now[0] && cconfig.config_sha1[0] && strcmp(now, cconfig.config_sha1) != 0) return TARQ_CONFIG_CHANGED_BY_HAND;
+  // A file changed by hand since it was read is left as it is, and so is one
+  // the user made while none had been read.
+  if (now[0] && strcmp(now, cconfig.config_sha1) != 0) return TARQ_CONFIG_CHANGED_BY_HAND;
 
   char temp[TARQ_PATH_MAX];
   tarq_file* f = tarq_open_replacement(path, temp);
