@@ -93,8 +93,7 @@ void read_one(const char* values, int32_t* field) {
 bool read_size(const char* key, const char* values, int32_t* w, int32_t* h) {
   int x, y;
   if (sscanf(values, " %d %d", &x, &y) != 2) return false;
-  auto side_ok = [](int v) { return v >= TARQ_WINDOW_SIDE_MIN && v <= TARQ_WINDOW_SIDE_MAX; };
-  if ((x == 0 && y == 0) || (side_ok(x) && side_ok(y))) {
+  if (tarq_window_size_usable(x, y)) {
     *w = x;
     *h = y;
     return true;
@@ -221,11 +220,12 @@ void tarq_config_load_from(const char* app_path, const char* program_path) {
     take_line(line);
   }
   tarq_debug("<\n");
-  cconfig.sound_volume = clamp(cconfig.sound_volume, 0, 256);
-  cconfig.music_volume = clamp(cconfig.music_volume, 0, 256);
-  cconfig.foreground_sleep_ms = clamp(cconfig.foreground_sleep_ms, 0, 200);
-  cconfig.background_sleep_ms = clamp(cconfig.background_sleep_ms, 0, 200);
-  if (cconfig.mix_buffer_size < 512 || cconfig.mix_buffer_size > 8192) cconfig.mix_buffer_size = 1024;
+  cconfig.sound_volume = clamp(cconfig.sound_volume, 0, TARQ_VOLUME_MAX);
+  cconfig.music_volume = clamp(cconfig.music_volume, 0, TARQ_VOLUME_MAX);
+  cconfig.foreground_sleep_ms = clamp(cconfig.foreground_sleep_ms, 0, TARQ_SLEEP_MS_MAX);
+  cconfig.background_sleep_ms = clamp(cconfig.background_sleep_ms, 0, TARQ_SLEEP_MS_MAX);
+  if (cconfig.mix_buffer_size < TARQ_MIX_BUFFER_MIN || cconfig.mix_buffer_size > TARQ_MIX_BUFFER_MAX)
+    cconfig.mix_buffer_size = TARQ_MIX_BUFFER_DEFAULT;
   tarq_fclose(f);
   cconfig.loaded = 1;
   hash_file(cconfig.config_path, cconfig.config_sha1);
