@@ -57,6 +57,13 @@ struct tarq_config {
 
 extern tarq_config cconfig;
 
+// The ranges that config.txt and the command-line options share.
+constexpr int32_t TARQ_VOLUME_MAX = 256;    // sound_volume, music_volume: 0..256
+constexpr int32_t TARQ_SLEEP_MS_MAX = 200;  // foreground_sleep_ms, background_sleep_ms: 0..200
+constexpr int32_t TARQ_MIX_BUFFER_MIN = 512, TARQ_MIX_BUFFER_MAX = 8192;  // or 0: no sound
+constexpr int32_t TARQ_MIX_BUFFER_DEFAULT = 1024;
+constexpr int32_t TARQ_FULLSCREEN_METHOD_MAX = 2;  // fullscreen_method: 0..2
+
 // The copy the file is written back from (cconfig0): start-up keeps the
 // settings as they stand right after the file was read; a window size the
 // user chose by resizing goes into both the settings and the copy.
@@ -70,8 +77,9 @@ constexpr const char* TARQ_CABINET_MARKER = "/boot/config.txt.picade-preinstall"
 void tarq_config_default();
 void tarq_config_load();
 // Writes "config.txt" in the application folder: TARQ_CONFIG_SAVED,
-// TARQ_CONFIG_CHANGED_BY_HAND (a file changed on disk since it was read is
-// left as it is) or TARQ_CONFIG_NOT_WRITTEN (the old file stays).
+// TARQ_CONFIG_CHANGED_BY_HAND (a file changed on disk since it was read, or
+// one that appeared there when none was read, is left as it is) or
+// TARQ_CONFIG_NOT_WRITTEN (the old file stays).
 enum : int { TARQ_CONFIG_SAVED = 0, TARQ_CONFIG_NOT_WRITTEN = 1, TARQ_CONFIG_CHANGED_BY_HAND = 2 };
 int tarq_config_save();
 

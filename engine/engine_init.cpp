@@ -121,7 +121,10 @@ int tarq_init() {
 
   tarq_config_default();
   bool have_arguments = tarq_loop.tarq_argc > 0 && tarq_loop.tarq_argv;
-  if (have_arguments) tarq_process_arguments(tarq_loop.tarq_argc, tarq_loop.tarq_argv);
+  if (have_arguments) {
+    tarq_process_arguments(tarq_loop.tarq_argc, tarq_loop.tarq_argv);
+    tarq_check_arguments(false);  // said once, after the second pass
+  }
 
   check_application_folder();
   open_log();
@@ -130,7 +133,10 @@ int tarq_init() {
 
   tarq_config_load();
   tarq_config_keep_as_read();
-  if (have_arguments) tarq_process_arguments(tarq_loop.tarq_argc, tarq_loop.tarq_argv);
+  if (have_arguments) {
+    tarq_process_arguments(tarq_loop.tarq_argc, tarq_loop.tarq_argv);
+    tarq_check_arguments(true);
+  }
 
   tarq_choose_video_driver(tarq_video_driver_offered("rpi"));
 

@@ -10,6 +10,7 @@
 #include "engine/data/math.h"
 #include "engine/log.h"
 #include "engine/log_format.h"
+#include "engine/platform/window.h"
 #include "engine/tarq.h"
 
 namespace {
@@ -46,6 +47,7 @@ enum option_id {
   O_PREBLIT_SCALE,
   O_DISPLAY,
   O_LOG_SYSTEM_INFO,
+  O_COUNT
 };
 
 struct option_row {
@@ -138,7 +140,47 @@ void set_draw_rect(const char* text) {
   }
 }
 
-void set_value(const option_row& row, const char* text) {
+// The setting a number option sets; null for the others.
+int32_t* number_field(option_id id) {
+  tarq_config& c = cconfig;
+  switch (id) {
+    case O_WIDTH: return &c.window_width;
+    case O_HEIGHT: return &c.window_height;
+    case O_SHOW_FPS: return &c.show_fps;
+    case O_WINDOWED: return &c.windowed;
+    case O_WINDOW_X: return &c.window_x;
+    case O_WINDOW_Y: return &c.window_y;
+    case O_FRAMELESS: return &c.frameless;
+    case O_FULLSCREEN_METHOD: return &c.fullscreen_method;
+    case O_FOREGROUND_SLEEP_MS: return &c.foreground_sleep_ms;
+    case O_SOUND_VOLUME: return &c.sound_volume;
+    case O_MUSIC_VOLUME: return &c.music_volume;
+    case O_MIX_BUFFER_SIZE: return &c.mix_buffer_size;
+    case O_SOFTWARE_BLIT: return &c.software_blit;
+    case O_PIXEL_PERFECT: return &c.pixel_perfect;
+    case O_TIMEOUT: return &c.timeout;
+    case O_PERF_TIMING: return &c.perf_timing;
+    case O_BACKGROUND_SLEEP_MS: return &c.background_sleep_ms;
+    case O_EMULATE_TEXTINPUT: return &c.emulate_textinput;
+    case O_DEFERRED_DEALLOC: return &c.deferred_dealloc;
+    case O_EXT_DISPLAY: return &c.ext_display;
+    case O_PREBLIT_SCALE: return &c.preblit_scale;
+    case O_DISPLAY: return &c.display;
+    case O_LOG_SYSTEM_INFO: return &c.log_system_info;
+    default: return nullptr;
+  }
+}
+
+// What the last pass gave a number option: the argument that named it
+// (empty when the pass gave none; cut to its first 40 characters) and the
+// setting's value before the pass.
+struct given_option {
+  char name[41];
+  int32_t before;
+};
+given_option given[O_COUNT];
+
+void set_value(const option_row& row, const char* name, const char* text) {
   if (row.kind == OPT_TEXT) {
     set_text(row.id == O_HOME ? cconfig.home_path : cconfig.desktop_path, row.name, text);
     return;
@@ -147,40 +189,91 @@ void set_value(const option_row& row, const char* text) {
     set_draw_rect(text);
     return;
   }
+  int32_t* field = number_field(row.id);
+  if (!field) return;
+  given_option& g = given[row.id];
+  if (!g.name[0]) g.before = *field;
+  snprintf(g.name, sizeof g.name, "%s", name);
   int32_t v = read_int(text, nullptr);
-  switch (row.id) {
-    case O_WIDTH: cconfig.window_width = v; break;
-    case O_HEIGHT: cconfig.window_height = v; break;
-    case O_SHOW_FPS: cconfig.show_fps = v; break;
-    case O_WINDOWED: cconfig.windowed = v; break;
-    case O_WINDOW_X: cconfig.window_x = v; break;
-    case O_WINDOW_Y: cconfig.window_y = v; break;
-    case O_FRAMELESS: cconfig.frameless = v; break;
-    case O_FULLSCREEN_METHOD: cconfig.fullscreen_method = v; break;
-    case O_FOREGROUND_SLEEP_MS: cconfig.foreground_sleep_ms = v; break;
-    case O_SOUND_VOLUME: cconfig.sound_volume = v; break;
-    case O_MUSIC_VOLUME: cconfig.music_volume = v; break;
-    case O_MIX_BUFFER_SIZE: cconfig.mix_buffer_size = v; break;
-    case O_SOFTWARE_BLIT: cconfig.software_blit = v; break;
-    case O_PIXEL_PERFECT: cconfig.pixel_perfect = v; break;
-    case O_TIMEOUT: cconfig.timeout = tarq_clamp(v, 1, 240); break;
-    case O_PERF_TIMING: cconfig.perf_timing = v; break;
-    case O_BACKGROUND_SLEEP_MS: cconfig.background_sleep_ms = v; break;
-    case O_EMULATE_TEXTINPUT: cconfig.emulate_textinput = v; break;
-    case O_DEFERRED_DEALLOC: cconfig.deferred_dealloc = v; break;
-    case O_EXT_DISPLAY: cconfig.ext_display = v; break;
-    case O_PREBLIT_SCALE: cconfig.preblit_scale = tarq_clamp(v, 0, 8); break;
-    case O_DISPLAY: cconfig.display = v; break;
-    case O_LOG_SYSTEM_INFO: cconfig.log_system_info = v; break;
-    default: break;
-  }
+  if (row.id == O_TIMEOUT) v = tarq_clamp(v, 1, 240);
+  if (row.id == O_PREBLIT_SCALE) v = tarq_clamp(v, 0, 8);
+  *field = v;
+}
+
+// The ranges of the options whose settings config.txt keeps.
+struct option_range {
+  option_id id;
+  tarq_switch_range range;
+};
+
+const option_range option_ranges[] = {
+    {O_SOUND_VOLUME, {0, TARQ_VOLUME_MAX, true, false}},
+    {O_MUSIC_VOLUME, {0, TARQ_VOLUME_MAX, true, false}},
+    {O_FOREGROUND_SLEEP_MS, {0, TARQ_SLEEP_MS_MAX, true, false}},
+    {O_BACKGROUND_SLEEP_MS, {0, TARQ_SLEEP_MS_MAX, true, false}},
+    {O_FULLSCREEN_METHOD, {0, TARQ_FULLSCREEN_METHOD_MAX, false, false}},
+    {O_MIX_BUFFER_SIZE, {TARQ_MIX_BUFFER_MIN, TARQ_MIX_BUFFER_MAX, false, true}},
+};
+
+void say(const char* text, bool report) {
+  if (!report) return;
+  fputs(text, stderr);
+  tarq_debug(text);
+}
+
+// The window size the pass gave, with the other side as it stood: one no
+// window can have is refused whole.
+void check_window_size(bool report) {
+  const given_option& w = given[O_WIDTH];
+  const given_option& h = given[O_HEIGHT];
+  if (!w.name[0] && !h.name[0]) return;
+  const int32_t x = cconfig.window_width, y = cconfig.window_height;
+  if (tarq_window_size_usable(x, y)) return;
+  char names[128] = "";
+  if (w.name[0]) snprintf(names, sizeof names, "%s %d", w.name, static_cast<int>(x));
+  if (h.name[0])
+    snprintf(names + strlen(names), sizeof names - strlen(names), "%s%s %d", w.name[0] ? " " : "", h.name,
+             static_cast<int>(y));
+  char text[256];
+  snprintf(text, sizeof text, "%s: a window of %d x %d cannot be used (each side %d to %d); ignored\n", names,
+           static_cast<int>(x), static_cast<int>(y), static_cast<int>(TARQ_WINDOW_SIDE_MIN),
+           static_cast<int>(TARQ_WINDOW_SIDE_MAX));
+  say(text, report);
+  if (w.name[0]) cconfig.window_width = w.before;
+  if (h.name[0]) cconfig.window_height = h.before;
 }
 
 }  // namespace
 
+bool tarq_switch_value(const char* name, int32_t v, const tarq_switch_range& range, bool report, int32_t* out) {
+  if ((v >= range.lo && v <= range.hi) || (range.zero_too && v == 0)) {
+    *out = v;
+    return true;
+  }
+  char text[160];
+  int n = snprintf(text, sizeof text, "%.40s %d: out of range (%s%d to %d); ", name, static_cast<int>(v),
+                   range.zero_too ? "0, or " : "", static_cast<int>(range.lo), static_cast<int>(range.hi));
+  if (range.clamp) *out = tarq_clamp(v, range.lo, range.hi);
+  if (range.clamp) snprintf(text + n, sizeof text - n, "%d is used\n", static_cast<int>(*out));
+  else snprintf(text + n, sizeof text - n, "ignored\n");
+  say(text, report);
+  return range.clamp;
+}
+
+void tarq_check_arguments(bool report) {
+  for (const option_range& r : option_ranges) {
+    const given_option& g = given[r.id];
+    int32_t* field = number_field(r.id);
+    if (g.name[0] && !tarq_switch_value(g.name, *field, r.range, report, field)) *field = g.before;
+  }
+  check_window_size(report);
+}
+
 void tarq_process_arguments(int argc, char** argv) {
+  for (given_option& g : given) g = given_option{};
   if (argc < 2 || !argv) return;
   const option_row* pending = nullptr;
+  const char* pending_name = nullptr;  // the argument that named it
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
     if (!arg) break;
@@ -194,12 +287,13 @@ void tarq_process_arguments(int argc, char** argv) {
           pending = nullptr;
         } else {
           pending = &row;
+          pending_name = arg;
         }
       }
       continue;
     }
     if (pending) {
-      set_value(*pending, arg);
+      set_value(*pending, pending_name, arg);
       pending = nullptr;
     }
   }

@@ -146,3 +146,22 @@ int32_t tarq_get_fps();
 
 // Command-line options into cconfig.
 void tarq_process_arguments(int argc, char** argv);
+// Holds what the last tarq_process_arguments gave within the ranges of the
+// settings that config.txt keeps: a volume or sleep time outside its range
+// is clamped; a fullscreen method, mix buffer size or window size outside
+// its range is refused (the setting keeps its value from before the pass).
+// With `report`, each such option gets one line on standard error.
+void tarq_check_arguments(bool report);
+
+// The range of a setting that a command-line switch gives: lo..hi, and 0
+// too when `zero_too`; a value outside is clamped into it or refused.
+struct tarq_switch_range {
+  int32_t lo, hi;
+  bool clamp;
+  bool zero_too;
+};
+// Holds v, given to the switch `name` (as typed), to its range: true with
+// the value to use in *out, false when v is refused (*out unchanged). A value
+// outside the range is said, with `report`, in one line on standard error
+// and in the log: "-sound 999: out of range (0 to 256); 256 is used".
+bool tarq_switch_value(const char* name, int32_t v, const tarq_switch_range& range, bool report, int32_t* out);

@@ -120,7 +120,9 @@ void paste_clipboard() {
 
 }  // namespace
 
-void tovo_set_sound_volume(int32_t v) { tovo_sound_word_store(cconfig.sound_volume, v); }
+void tovo_set_sound_volume(int32_t v) {
+  tovo_sound_word_store(cconfig.sound_volume, v < 0 ? 0 : v > TARQ_VOLUME_MAX ? TARQ_VOLUME_MAX : v);
+}
 
 int32_t tovo_volume_down(int32_t v) { return v < 32 ? 0 : v > 287 ? 256 : v - 32; }
 int32_t tovo_volume_up(int32_t v) { return v < -32 ? 0 : v > 223 ? 256 : v + 32; }

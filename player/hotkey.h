@@ -15,7 +15,8 @@ struct tovo_hotkey_state {
 
 extern tovo_hotkey_state hotkeys;
 
-// The engine's sound volume (0 = sound off), stored as the callback reads it.
+// The engine's sound volume (0 = sound off), held to 0..256 and stored as
+// the callback reads it.
 void tovo_set_sound_volume(int32_t v);
 // The remembered volume after ctrl-minus and after ctrl-equals.
 int32_t tovo_volume_down(int32_t v);

@@ -6,13 +6,16 @@
 #include <cstring>
 
 #include "console/machine/memory_map.h"
+#include "console/machine/pstate.h"
 #include "console/run/run_record.h"
 #include "console/run/run_state.h"
 #include "engine/config.h"
 #include "engine/io/file.h"
 #include "engine/io/path.h"
+#include "engine/tarq.h"
+#include "player/capture/clip_record.h"
+#include "player/hotkey.h"
 #include "player/shell_state.h"
-#include "sound/sound.h"
 
 namespace {
 
@@ -32,12 +35,10 @@ void set_path(char* out, const char* text) {
   tarq_fix_path_string(fixed, out);
 }
 
+// The remembered volume; the sound volume too unless sound is off.
 void apply_volume(int32_t v) {
   app.volume = v;
-  if (cconfig.sound_volume != 0) {
-    cconfig.sound_volume = v;
-    tarq_set_sound_volume(v);
-  }
+  if (cconfig.sound_volume != 0) tovo_set_sound_volume(v);
 }
 
 struct int_key {
@@ -159,25 +160,44 @@ enum value_kind { NO_VALUE, NUMBER, TEXT };
 struct switch_def {
   const char* name;
   value_kind kind;
-  int32_t* number;  // for NUMBER switches that only store
+  int32_t* number;                 // for NUMBER switches that only store
+  const tarq_switch_range* range;  // for the numbers config.txt keeps
 };
+
+// The ranges of the settings config.txt keeps: a player index at which the
+// controllers begin; the clip's seconds (0: no recording); the editor
+// themes; the scales the config command offers; on or off.
+constexpr int32_t GUI_THEME_MAX = 3, SCALE_MAX = 8;
+constexpr tarq_switch_range JOYSTICK_RANGE{0, TOVO_PLAYERS - 1, false, false};
+constexpr tarq_switch_range GIF_LEN_RANGE{0, TOVO_CLIP_SLOTS / TOVO_CLIP_FPS, true, false};
+constexpr tarq_switch_range THEME_RANGE{0, GUI_THEME_MAX, false, false};
+constexpr tarq_switch_range SCALE_RANGE{1, SCALE_MAX, true, false};
+constexpr tarq_switch_range FLAG_RANGE{0, 1, false, false};
+constexpr tarq_switch_range VOLUME_RANGE{0, TARQ_VOLUME_MAX, true, false};
 
 const switch_def* find_switch(const char* name) {
   // clang-format off
   static const switch_def table[] = {
-      {"run", NO_VALUE, nullptr},       {"x", NO_VALUE, nullptr},
-      {"exec", NO_VALUE, nullptr},      {"global_api", NO_VALUE, nullptr},
-      {"kiosk", NO_VALUE, nullptr},     {"joystick", NUMBER, &app.joystick_index},
-      {"gif_len", NUMBER, &app.gif_len}, {"gui_theme", NUMBER, &app.gui_theme},
-      {"screenshot_scale", NUMBER, &app.screenshot_scale}, {"gif_scale", NUMBER, &app.gif_scale},
-      {"gpio_base", NUMBER, &app.gpio_base}, {"glitch_test", NUMBER, &app.glitch_test},
-      {"p", TEXT, nullptr},             {"param", TEXT, nullptr},
-      {"splore_filter", NUMBER, &app.splore_filter}, {"root_path", TEXT, nullptr},
-      {"cdata_path", TEXT, nullptr},    {"accept_future", NUMBER, &app.accept_future},
-      {"export", TEXT, nullptr},        {"volume", NUMBER, nullptr},
-      {"tv_frame", NUMBER, &app.tv_frame}, {"displays_x", NUMBER, &app.displays_x},
-      {"displays_y", NUMBER, &app.displays_y}, {"gif_reset_mode", NUMBER, &app.gif_reset_mode},
-      {"i", TEXT, nullptr},             {"o", TEXT, nullptr},
+      {"run", NO_VALUE, nullptr, nullptr},         {"x", NO_VALUE, nullptr, nullptr},
+      {"exec", NO_VALUE, nullptr, nullptr},        {"global_api", NO_VALUE, nullptr, nullptr},
+      {"kiosk", NO_VALUE, nullptr, nullptr},
+      {"joystick", NUMBER, &app.joystick_index, &JOYSTICK_RANGE},
+      {"gif_len", NUMBER, &app.gif_len, &GIF_LEN_RANGE},
+      {"gui_theme", NUMBER, &app.gui_theme, &THEME_RANGE},
+      {"screenshot_scale", NUMBER, &app.screenshot_scale, &SCALE_RANGE},
+      {"gif_scale", NUMBER, &app.gif_scale, &SCALE_RANGE},
+      {"gpio_base", NUMBER, &app.gpio_base, nullptr},
+      {"glitch_test", NUMBER, &app.glitch_test, nullptr},
+      {"p", TEXT, nullptr, nullptr},           {"param", TEXT, nullptr, nullptr},
+      {"splore_filter", NUMBER, &app.splore_filter, &FLAG_RANGE},
+      {"root_path", TEXT, nullptr, nullptr},   {"cdata_path", TEXT, nullptr, nullptr},
+      {"accept_future", NUMBER, &app.accept_future, nullptr},
+      {"export", TEXT, nullptr, nullptr},      {"volume", NUMBER, nullptr, &VOLUME_RANGE},
+      {"tv_frame", NUMBER, &app.tv_frame, nullptr},
+      {"displays_x", NUMBER, &app.displays_x, nullptr},
+      {"displays_y", NUMBER, &app.displays_y, nullptr},
+      {"gif_reset_mode", NUMBER, &app.gif_reset_mode, &FLAG_RANGE},
+      {"i", TEXT, nullptr, nullptr},           {"o", TEXT, nullptr, nullptr},
   };
   // clang-format on
   for (const switch_def& s : table)
@@ -201,12 +221,17 @@ void switch_without_value(const char* name) {
 
 void switch_with_value(const switch_def* s, const char* value) {
   int32_t n = atoi(value);
+  if (s->range) {
+    char typed[32];
+    snprintf(typed, sizeof typed, "-%s", s->name);
+    if (!tarq_switch_value(typed, n, *s->range, true, &n)) return;
+  }
   if (s->number) {
     *s->number = n;
     return;
   }
   const char* name = s->name;
-  if (strcmp(name, "volume") == 0) apply_volume(n < 0 ? 0 : n > 256 ? 256 : n);
+  if (strcmp(name, "volume") == 0) apply_volume(n);
   else if (strcmp(name, "p") == 0 || strcmp(name, "param") == 0)
     snprintf(run_state().pending_param, sizeof run_state().pending_param, "%s", value);  // for the first run
   else if (strcmp(name, "root_path") == 0) set_path(shell.root_path, value);

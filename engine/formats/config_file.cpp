@@ -1,6 +1,7 @@
 // Reading and writing "config.txt": the engine's keys by prefix, every other
 // line to the application's hook; written back through a temporary file
-// unless the file changed on disk since it was read.
+// unless the file changed on disk since it was read (or appeared there when
+// none was read).
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -91,8 +92,7 @@ void read_one(const char* values, int32_t* field) {
 bool read_size(const char* key, const char* values, int32_t* w, int32_t* h) {
   int x, y;
   if (sscanf(values, " %d %d", &x, &y) != 2) return false;
-  auto side_ok = [](int v) { return v >= TARQ_WINDOW_SIDE_MIN && v <= TARQ_WINDOW_SIDE_MAX; };
-  if ((x == 0 && y == 0) || (side_ok(x) && side_ok(y))) {
+  if (tarq_window_size_usable(x, y)) {
     *w = x;
     *h = y;
     return true;
@@ -219,11 +219,12 @@ void tarq_config_load_from(const char* app_path, const char* program_path) {
     take_line(line);
   }
   tarq_debug("<\n");
-  cconfig.sound_volume = tarq_clamp(cconfig.sound_volume, 0, 256);
-  cconfig.music_volume = tarq_clamp(cconfig.music_volume, 0, 256);
-  cconfig.foreground_sleep_ms = tarq_clamp(cconfig.foreground_sleep_ms, 0, 200);
-  cconfig.background_sleep_ms = tarq_clamp(cconfig.background_sleep_ms, 0, 200);
-  if (cconfig.mix_buffer_size < 512 || cconfig.mix_buffer_size > 8192) cconfig.mix_buffer_size = 1024;
+  cconfig.sound_volume = tarq_clamp(cconfig.sound_volume, 0, TARQ_VOLUME_MAX);
+  cconfig.music_volume = tarq_clamp(cconfig.music_volume, 0, TARQ_VOLUME_MAX);
+  cconfig.foreground_sleep_ms = tarq_clamp(cconfig.foreground_sleep_ms, 0, TARQ_SLEEP_MS_MAX);
+  cconfig.background_sleep_ms = tarq_clamp(cconfig.background_sleep_ms, 0, TARQ_SLEEP_MS_MAX);
+  if (cconfig.mix_buffer_size < TARQ_MIX_BUFFER_MIN || cconfig.mix_buffer_size > TARQ_MIX_BUFFER_MAX)
+    cconfig.mix_buffer_size = TARQ_MIX_BUFFER_DEFAULT;
   tarq_fclose(f);
   cconfig.loaded = 1;
   hash_file(cconfig.config_path, cconfig.config_sha1);
@@ -302,8 +303,9 @@ int tarq_config_save() {
     log_format("could not write %s: %s\n", path, tarq_open_status_text(status));
     return TARQ_CONFIG_NOT_WRITTEN;
   }
-  // A file changed by hand since it was read is left as it is.
-  if (now[0] && cconfig.config_sha1[0] && strcmp(now, cconfig.config_sha1) != 0) return TARQ_CONFIG_CHANGED_BY_HAND;
+  // A file changed by hand since it was read is left as it is, and so is one
+  // the user made while none had been read.
+  if (now[0] && strcmp(now, cconfig.config_sha1) != 0) return TARQ_CONFIG_CHANGED_BY_HAND;
 
   char temp[TARQ_PATH_MAX];
   tarq_file* f = tarq_open_replacement(path, temp);

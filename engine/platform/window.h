@@ -29,6 +29,11 @@ extern tarq_window_state tarq_window;
 // this range; the default window when the asked one cannot be made.
 constexpr int32_t TARQ_WINDOW_SIDE_MIN = 32, TARQ_WINDOW_SIDE_MAX = 8192;
 constexpr int32_t TARQ_DEFAULT_WINDOW_W = 640, TARQ_DEFAULT_WINDOW_H = 540;
+// Whether w x h is one of those sizes.
+constexpr bool tarq_window_size_usable(int32_t w, int32_t h) {
+  auto side_ok = [](int32_t v) { return v >= TARQ_WINDOW_SIDE_MIN && v <= TARQ_WINDOW_SIDE_MAX; };
+  return (w == 0 && h == 0) || (side_ok(w) && side_ok(h));
+}
 
 // tarq_set_screen flags
 constexpr int32_t TARQ_SCREEN_WINDOWED = 4;

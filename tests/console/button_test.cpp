@@ -118,6 +118,26 @@ TEST_F(ButtonTest, BoundKeyReplacesEveryDefault) {
   EXPECT_FALSE(is_key_bound(44));  // the pause entry is not one of the six
 }
 
+// The README's example "button_keys 13 15 12 14 29 27 0 0 0 0 0 0 44" binds
+// player 0 to j l i k, z, x and space: keys no other button holds, so each
+// presses its own button and nothing else.
+TEST_F(ButtonTest, BindingsOfTheReadmeExamplePressOneButtonEach) {
+  const int32_t bound[13] = {13, 15, 12, 14, 29, 27, 0, 0, 0, 0, 0, 0, 44};
+  for (int i = 0; i < 13; i++) button_config().keys[i + 1] = bound[i];
+  const struct {
+    int32_t code;
+    int button;
+  } cases[] = {{13, 0}, {15, 1}, {12, 2}, {14, 3}, {29, 4}, {27, 5}, {44, 6}};
+  for (const auto& c : cases) {
+    key(c.code, true);
+    read_buttons();
+    for (int p = 0; p < TOVO_PLAYERS; p++)
+      for (int b = 0; b < TOVO_BUTTONS; b++)
+        EXPECT_EQ(pstate().held[p][b], p == 0 && b == c.button ? 1 : 0) << "key " << c.code << " p" << p << " b" << b;
+    key(c.code, false);
+  }
+}
+
 TEST_F(ButtonTest, ControllerDeadZoneAndDpad) {
   struct {
     int32_t x, y, mask;

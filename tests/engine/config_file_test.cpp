@@ -250,6 +250,15 @@ TEST_F(EngineConfigFile, FileChangedByHandIsLeftAlone) {
   EXPECT_EQ(saved(), "sessions 50 // mine\n");
 }
 
+// With no file at start, one the user wrote while the program ran is theirs.
+TEST_F(EngineConfigFile, FileMadeByHandWhileNoneWasReadIsLeftAlone) {
+  tarq_config_load();
+  tarq_config_keep_as_read();
+  ASSERT_TRUE(tovo_test::write_file(path, "sessions 50 // mine\n"));
+  EXPECT_EQ(tarq_config_save(), TARQ_CONFIG_CHANGED_BY_HAND);
+  EXPECT_EQ(saved(), "sessions 50 // mine\n");
+}
+
 TEST_F(EngineConfigFile, FirstSaveCreatesTheFile) {
   tarq_config_load();
   tarq_config_keep_as_read();

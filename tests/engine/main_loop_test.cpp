@@ -114,7 +114,7 @@ TEST_F(MainLoop, InitWhileUpDoesNothing) {
 TEST_F(MainLoop, OptionsApplyBeforeTheLogOpensAndAfterTheConfigFile) {
   tovo_test::temp_dir elsewhere;
   std::string folder = elsewhere.file("app_folder");
-  engine_run::init(recording_app::plan{}, {"-headless", "-home", folder, "-width", "320"});
+  engine_run::init(recording_app::plan{}, {"-headless", "-home", folder, "-width", "320", "-height", "200"});
   EXPECT_EQ(cconfig.window_width, 320);
   EXPECT_EQ(tarq_config_as_read().window_width, 320);
   tarq_exit();

@@ -132,6 +132,118 @@ TEST(Options, SecondPassGivesTheSameSettings) {
   EXPECT_STREQ(cconfig.desktop_path, "/tmp/d/");
 }
 
+// The values of the options whose settings config.txt keeps are held to
+// their ranges after a pass: clamped or refused (the setting keeps what it
+// held before the pass, here a config.txt's window size of 800 x 600 or the
+// default), each with one line on standard error naming the option as typed.
+struct range_case {
+  std::vector<std::string> args;
+  bool sized;  // a window size of 800 x 600 stood before the pass
+  std::function<int32_t()> field;
+  int32_t want;
+  const char* said;
+};
+
+const range_case range_cases[] = {
+    {{"-sound", "100"}, false, [] { return cconfig.sound_volume; }, 100, ""},
+    {{"-sound", "999"},
+     false,
+     [] { return cconfig.sound_volume; },
+     256,
+     "-sound 999: out of range (0 to 256); 256 is used\n"},
+    {{"-sound_volume", " -4"},
+     false,
+     [] { return cconfig.sound_volume; },
+     0,
+     "-sound_volume -4: out of range (0 to 256); 0 is used\n"},
+    {{"-sound", "5", "-sound", "257"},
+     false,
+     [] { return cconfig.sound_volume; },
+     256,
+     "-sound 257: out of range (0 to 256); 256 is used\n"},
+    {{"-music", "300"},
+     false,
+     [] { return cconfig.music_volume; },
+     256,
+     "-music 300: out of range (0 to 256); 256 is used\n"},
+    {{"-foreground_sleep_ms", "500"},
+     false,
+     [] { return cconfig.foreground_sleep_ms; },
+     200,
+     "-foreground_sleep_ms 500: out of range (0 to 200); 200 is used\n"},
+    {{"-background_sleep_ms", "200"}, false, [] { return cconfig.background_sleep_ms; }, 200, ""},
+    {{"-fullscreen_method", "0"}, false, [] { return cconfig.fullscreen_method; }, 0, ""},
+    {{"-fullscreen_method", "3"},
+     false,
+     [] { return cconfig.fullscreen_method; },
+     1,
+     "-fullscreen_method 3: out of range (0 to 2); ignored\n"},
+    {{"-mix_buffer_size", "0"}, false, [] { return cconfig.mix_buffer_size; }, 0, ""},  // no sound
+    {{"-mix_buffer_size", "8192"}, false, [] { return cconfig.mix_buffer_size; }, 8192, ""},
+    {{"-mix_buffer_size", "100"},
+     false,
+     [] { return cconfig.mix_buffer_size; },
+     1024,
+     "-mix_buffer_size 100: out of range (0, or 512 to 8192); ignored\n"},
+    {{"-width", "100000", "-height", "100000"},
+     false,
+     [] { return cconfig.window_width; },
+     0,
+     "-width 100000 -height 100000: a window of 100000 x 100000 cannot be used (each side 32 to 8192); ignored\n"},
+    {{"-width", "100000", "-height", "500"},
+     true,
+     [] { return cconfig.window_height; },
+     600,
+     "-width 100000 -height 500: a window of 100000 x 500 cannot be used (each side 32 to 8192); ignored\n"},
+    {{"-width", "-5", "-height", "7"},
+     false,
+     [] { return cconfig.window_height; },
+     0,
+     "-height 7: a window of 0 x 7 cannot be used (each side 32 to 8192); ignored\n"},
+    {{"-width", "400"},
+     false,
+     [] { return cconfig.window_width; },
+     0,
+     "-width 400: a window of 400 x 0 cannot be used (each side 32 to 8192); ignored\n"},
+    {{"-width", "400"}, true, [] { return cconfig.window_width; }, 400, ""},
+    {{"-height", "31"},
+     true,
+     [] { return cconfig.window_height; },
+     600,
+     "-height 31: a window of 800 x 31 cannot be used (each side 32 to 8192); ignored\n"},
+    {{"-width", "0", "-height", "0"}, true, [] { return cconfig.window_width; }, 0, ""},  // the default size
+    {{"-width", "8192", "-height", "32"}, false, [] { return cconfig.window_height; }, 32, ""},
+    // positions, flags and what config.txt does not keep take any number
+    {{"-window_x", "100000"}, false, [] { return cconfig.window_x; }, 100000, ""},
+    {{"-show_fps", "7"}, false, [] { return cconfig.show_fps; }, 7, ""},
+    {{"-display", "99"}, false, [] { return cconfig.display; }, 99, ""},
+};
+
+TEST(Options, ValuesOutsideTheRangesConfigTxtKeepsAreClampedOrRefused) {
+  for (const range_case& c : range_cases) {
+    for (bool report : {true, false}) {
+      tarq_config_default();
+      if (c.sized) {
+        cconfig.window_width = 800;
+        cconfig.window_height = 600;
+      }
+      testing::internal::CaptureStderr();
+      parse(c.args);
+      tarq_check_arguments(report);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), report ? c.said : "") << "arguments:" << describe(c.args);
+      EXPECT_EQ(c.field(), c.want) << "arguments:" << describe(c.args);
+    }
+  }
+  // The next pass starts afresh: what an earlier pass gave is not checked again.
+  tarq_config_default();
+  parse({"-sound", "999"});
+  parse({"-width", "640"});
+  testing::internal::CaptureStderr();
+  tarq_check_arguments(true);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("-width 640: a window of 640 x 0"), std::string::npos);
+  EXPECT_EQ(cconfig.sound_volume, 999);
+}
+
 TEST(Options, FolderTextsThatDoNotFitAreRefused) {
   tarq_config_default();
   std::string fits(TARQ_PATH_MAX - 1, 'a');

@@ -191,7 +191,7 @@ const player_writer WRITERS[] = {
      }},
     {"config.txt", [](writers& t) { return t.appdata + "config.txt"; },
      [](writers&) {
-       cconfig.config_sha1[0] = 0;
+       tarq_config_load();  // the file that stands there is the one read at start
        return tarq_config_save() == TARQ_CONFIG_SAVED;
      }},
     {"favourites", [](writers& t) { return t.appdata + "favourites.txt"; },

@@ -10,6 +10,7 @@
 #include "engine/config.h"
 #include "engine/io/file.h"
 #include "engine/tracked_mem.h"
+#include "player/hotkey.h"
 #include "player/shell_config.h"
 #include "player/shell_state.h"
 #include "tests/support/temp_dir.h"
@@ -98,8 +99,8 @@ TEST_F(shell_config, ReadsKeysByPrefixAndKeepsFileValues) {
                          "unknown_key 5",
                          "auto_hide_mouse_cursor"};
   for (const char* line : lines) EXPECT_EQ(tovo_load_config(line), 0) << line;
-  EXPECT_EQ(app.volume, 300);  // the file value is not clamped
-  EXPECT_EQ(cconfig.sound_volume, 300);
+  EXPECT_EQ(app.volume, 300);            // the file value is not clamped,
+  EXPECT_EQ(cconfig.sound_volume, 256);  // but the sound is never louder than full
   EXPECT_EQ(app.gif_len, 30);
   for (int i = 0; i < 13; i++) EXPECT_EQ(app.button_keys[i], i + 1);
   EXPECT_EQ(app.gif_reset_mode, 0);  // written but never read
@@ -117,12 +118,63 @@ TEST_F(shell_config, VolumeLineLeavesMutedSoundMuted) {
   tovo_load_config("volume 128");
   EXPECT_EQ(app.volume, 128);
   EXPECT_EQ(cconfig.sound_volume, 0);
+  // Sound turned on again at a remembered volume above full plays at full.
+  tovo_load_config("volume 999");
+  toggle_mute();
+  EXPECT_EQ(cconfig.sound_volume, 256);
+}
+
+// A switch value outside its setting's range is clamped or refused, with one
+// line on standard error naming the switch; a refused one leaves the setting
+// as it was (here its default).
+TEST_F(shell_config, SwitchValuesOutsideTheirRangesAreClampedOrRefused) {
+  const struct {
+    const char* name;
+    const char* value;
+    int32_t tovo_app_state::*field;
+    int32_t want;
+    const char* said;  // "" when nothing is said
+  } cases[] = {
+      {"-joystick", "7", &tovo_app_state::joystick_index, 7, ""},
+      {"-joystick", "8", &tovo_app_state::joystick_index, 0, "-joystick 8: out of range (0 to 7); ignored\n"},
+      {"-joystick", " -1", &tovo_app_state::joystick_index, 0, "-joystick -1: out of range (0 to 7); ignored\n"},
+      {"-gif_len", "0", &tovo_app_state::gif_len, 0, ""},
+      {"-gif_len", "120", &tovo_app_state::gif_len, 120, ""},
+      {"-gif_len", "500", &tovo_app_state::gif_len, 120, "-gif_len 500: out of range (0 to 120); 120 is used\n"},
+      {"-gif_len", " -3", &tovo_app_state::gif_len, 0, "-gif_len -3: out of range (0 to 120); 0 is used\n"},
+      {"-screenshot_scale", "0", &tovo_app_state::screenshot_scale, 1,
+       "-screenshot_scale 0: out of range (1 to 8); 1 is used\n"},
+      {"-screenshot_scale", "8", &tovo_app_state::screenshot_scale, 8, ""},
+      {"-screenshot_scale", "100", &tovo_app_state::screenshot_scale, 8,
+       "-screenshot_scale 100: out of range (1 to 8); 8 is used\n"},
+      {"-gif_scale", "9", &tovo_app_state::gif_scale, 8, "-gif_scale 9: out of range (1 to 8); 8 is used\n"},
+      {"-gui_theme", "3", &tovo_app_state::gui_theme, 3, ""},
+      {"-gui_theme", "4", &tovo_app_state::gui_theme, 0, "-gui_theme 4: out of range (0 to 3); ignored\n"},
+      {"-splore_filter", "2", &tovo_app_state::splore_filter, 0, "-splore_filter 2: out of range (0 to 1); ignored\n"},
+      {"-gif_reset_mode", "1", &tovo_app_state::gif_reset_mode, 1, ""},
+      {"-gif_reset_mode", "5", &tovo_app_state::gif_reset_mode, 0,
+       "-gif_reset_mode 5: out of range (0 to 1); ignored\n"},
+      {"-volume", "300", &tovo_app_state::volume, 256, "-volume 300: out of range (0 to 256); 256 is used\n"},
+      {"-volume", "0", &tovo_app_state::volume, 0, ""},
+      // switches with no key in config.txt take any number
+      {"-glitch_test", "999", &tovo_app_state::glitch_test, 999, ""},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    testing::internal::CaptureStderr();
+    args({c.name, c.value});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.name << " " << c.value;
+    EXPECT_EQ(app.*c.field, c.want) << c.name << " " << c.value;
+  }
 }
 
 TEST_F(shell_config, SwitchesTakeTheirValues) {
   cconfig.sound_volume = 50;
+  testing::internal::CaptureStderr();
   args({"game.kx", "-p", "level2", "more.kx", "-volume", "300", "-tv_frame", "1", "-displays_x", "3", "-glitch_test",
         "2", "-joystick", "4", "-accept_future", "1", "-gpio_base", "x"});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "-volume 300: out of range (0 to 256); 256 is used\n");
   EXPECT_STREQ(app.cart_name, "game.kx");
   EXPECT_STREQ(run_state().pending_param, "level2");  // made current when the cart first runs
   ASSERT_EQ(app.further_count, 1);
