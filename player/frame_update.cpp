@@ -197,7 +197,7 @@ void update_reset_glitch() {
     // The cart starts again with the parameter string it was started with,
     // unless run() gave a new one.
     if (run_state().pending_param[0] == 0)
-      snprintf(run_state().pending_param, sizeof run_state().pending_param, "%s", run_state().param);
+      snprintf(run_state().pending_param, sizeof run_state().pending_param, "%.*s", TOVO_PARAM_MAX, run_state().param);
     return;
   }
   if (pstate().reset_counter == 2) damage_machine();

@@ -203,7 +203,7 @@ void restart_stopped_cart() {
   if (mounted_cart_count() == 0) mount_data_pod_carts();  // a boot that stopped early mounted none
   // The cart starts again with the parameter string it was started with.
   if (run_state().pending_param[0] == 0)
-    snprintf(run_state().pending_param, sizeof run_state().pending_param, "%s", run_state().param);
+    snprintf(run_state().pending_param, sizeof run_state().pending_param, "%.*s", TOVO_PARAM_MAX, run_state().param);
   run_state().pending_action = TOVO_PENDING_RUN;
 }
 

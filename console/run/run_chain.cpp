@@ -33,7 +33,8 @@ void add_run_chain_item(const char* file, const char* label, int32_t pending) {
   run_chain_entry& e = r.run_chain[r.run_chain_count++];
   std::snprintf(e.file, sizeof e.file, "%s", file ? file : "");
   std::snprintf(e.label, sizeof e.label, "%s", label ? label : "");
-  std::snprintf(e.param, sizeof e.param, "%s", run_state().param);
+  static_assert(sizeof e.param > TOVO_PARAM_MAX, "a chain entry holds a whole parameter string");
+  std::snprintf(e.param, sizeof e.param, "%.*s", TOVO_PARAM_MAX, run_state().param);
   e.pending = pending;
 }
 

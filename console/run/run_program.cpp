@@ -135,14 +135,16 @@ void set_running_names(const char* current) {
 void run_cart() {
   tovo_cart* cart = pitem(0);
   if (cart) merge_code_from_tabs(cart);
-  std::snprintf(run_state().param, sizeof run_state().param, "%s", run_state().pending_param);
+  std::snprintf(run_state().param, sizeof run_state().param, "%.*s", TOVO_PARAM_MAX, run_state().pending_param);
   run_state().pending_param[0] = 0;
   run_state().end_error = TOVO_END_NORMAL;
   run_state().running_cart_lid[0] = 0;
   set_running_names(tovo_shell().current_filename());
-  char line[3 * TOVO_RUN_NAME_SIZE];
-  std::snprintf(line, sizeof line, "run_cart current_filename: %s running_filename: %s running_cart_lid: %s\n",
-                tovo_shell().current_filename(), run_state().running_filename, run_state().running_cart_lid);
+  constexpr int NAME = TOVO_RUN_NAME_SIZE - 1;
+  char line[3 * TOVO_RUN_NAME_SIZE + 80];
+  std::snprintf(line, sizeof line, "run_cart current_filename: %.*s running_filename: %.*s running_cart_lid: %.*s\n",
+                NAME, tovo_shell().current_filename(), NAME, run_state().running_filename, NAME,
+                run_state().running_cart_lid);
   tarq_debug(line);
 
   reset_lua_machine();

@@ -90,7 +90,9 @@ void finish_info(const char* path) {
     return;
   }
   const char* lid = tarq_sts(table, "lid", 0);
-  if (strlen(lid) < 2) {
+  const size_t lid_length = strlen(lid);
+  // An id too long for the lists' fields names no cart that can be fetched.
+  if (lid_length < 2 || lid_length >= SPLORE_TEXT) {
     bool unknown = strcmp(tarq_sts(table, "catsub", 0), "0") == 0;
     if (unknown) {
       if (before_start()) tovo_print_col("could not find cart", 6);
@@ -105,7 +107,7 @@ void finish_info(const char* path) {
     return;
   }
   char id[SPLORE_TEXT];
-  snprintf(id, sizeof id, "%s", lid);
+  memcpy(id, lid, lid_length + 1);
   tarq_destroy_stable(table);
   set_running_item_from_nfo(path);
   char cart[TARQ_PATH_MAX];

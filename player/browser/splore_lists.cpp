@@ -50,7 +50,10 @@ const list_setup LISTS[SPLORE_LISTS_USED] = {
 
 splore_item blank_item;
 
-void copy_text(char* out, const char* text, size_t size = SPLORE_TEXT) { snprintf(out, size, "%s", text ? text : ""); }
+// Texts of the lists are cut to their fields.
+void copy_text(char* out, const char* text, size_t size = SPLORE_TEXT) {
+  snprintf(out, size, "%.*s", static_cast<int>(size - 1), text ? text : "");
+}
 
 void trim_trailing(char* text) {
   size_t n = strlen(text);

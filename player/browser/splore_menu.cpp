@@ -42,7 +42,8 @@ splore_item* selected_item() { return get_splore_item(current_list(), current_li
 void add_menu_item(splore_menu* menu, int32_t type, const char* label) {
   if (menu->count >= SPLORE_MENU_ITEMS) return;
   menu->items[menu->count].type = type;
-  snprintf(menu->items[menu->count].label, sizeof menu->items[0].label, "%s", label);
+  constexpr int LABEL = sizeof menu->items[0].label - 1;  // a longer label is cut
+  snprintf(menu->items[menu->count].label, sizeof menu->items[0].label, "%.*s", LABEL, label);
   menu->count++;
 }
 
@@ -162,7 +163,9 @@ void splore_cancel_text_entry() {
 
 void splore_search(const char* text) {
   splore_list* list = &splore.lists[SPLORE_LIST_SEARCH];
-  snprintf(list->request, sizeof list->request, "cat=7&search=%s&max=32", text);
+  // The query keeps as much of the text as the request has room for.
+  constexpr int TEXT_ROOM = static_cast<int>(sizeof list->request - sizeof "cat=7&search=&max=32");
+  snprintf(list->request, sizeof list->request, "cat=7&search=%.*s&max=32", TEXT_ROOM, text);
   list->entry_state = 0;
   download_list(list->name, list->request, 0);
 }

@@ -86,7 +86,7 @@ int tovo_output_path(const char* extension, int32_t destination, char* out) {
   out[0] = 0;
   if (run_state().set_filename[0]) {
     if (!tovo_output_name_allowed(run_state().set_filename)) return 1;
-    snprintf(name, sizeof name, "%s%s", run_state().set_filename, extension);
+    snprintf(name, sizeof name, "%.*s%s", TOVO_SET_FILENAME_MAX, run_state().set_filename, extension);
     return place(name, destination, out);
   }
   const char* base = get_output_file_name_base();

@@ -376,6 +376,22 @@ TEST_F(splore_download_test, RefusedFilesAreNotKept) {
   }
 }
 
+// An id longer than the lists' fields hold names no cart: it is not cut
+// short and fetched as another.
+TEST_F(splore_download_test, AnIdTooLongForItsFieldIsNotFetched) {
+  tovo_test::write_file(served.path + "/bbs/cpost_lister3.php",
+                        "lid: " + std::string(SPLORE_TEXT, '7') + "\ntitle: Long\nauthor: x\nmid: 9\ncatsub: 2\n");
+  tovo_test::http_server server(served.path);
+  ASSERT_TRUE(server.up());
+  splore_set_bbs_base(server.base().c_str());
+  shell.program_started = 1;
+  ASSERT_EQ(download_bbs_cart_nfo("4321", SPLORE_AWAIT_INFO), 0);
+  poll_until([] { return app.play_source != 2; }, 20000);
+  EXPECT_EQ(app.play_source, -2);
+  EXPECT_STREQ(message_bar.text, "could not fetch cart");
+  EXPECT_EQ(run_state().pending_action, 0);
+}
+
 TEST_F(splore_download_test, AMissingCartFails) {
   tovo_test::http_server server(served.path);  // nothing served: 404
   splore_set_bbs_base(server.base().c_str());
