@@ -45,7 +45,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktra
 # allocation point of the runtime.
 cmake -S . -B build/stress -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVO_SANITIZE=ON -DTOVO_GC_STRESS=ON -DTOVO_UNITY=ON >/dev/null
 cmake --build build/stress --target runscript
-(cd build/stress && ctest --output-on-failure -j "$(nproc)" -R '^script_corpus')
+(cd build/stress && ctest --output-on-failure -j "$(nproc)" --timeout 900 -R '^script_corpus')
 lap "collector-stress build and corpus"
 # The threads that meet the audio callback, under ThreadSanitizer: the mixer
 # against the main thread, and the serial sample ring.
@@ -74,8 +74,10 @@ lap "Arm tests under the emulator"
 cd build/debug
 # Every test: each unit-test program as one process with its tests in a
 # random order, each end-to-end test by itself (tests/CMakeLists.txt). Last,
-# so that its summary closes the run (but for the counts and step times).
-ctest --output-on-failure -j "$(nproc)"
+# so that its summary closes the run (but for the counts and step times). A
+# test that hangs fails after 15 minutes (the longest takes a few on two
+# busy cores) instead of holding the run until CI gives up.
+ctest --output-on-failure -j "$(nproc)" --timeout 900
 lap "ctest"
 # How many googletest tests passed in all, from ctest's log of every run.
 echo "== googletest tests passed: $(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\.$/\1/p' \

@@ -285,6 +285,7 @@ static void drop_file(const char* path) {
 }
 
 void tarq_handle_event(const SDL_Event& e, int32_t now) {
+  tarq_key_event_read_at(now);
   switch (e.type) {
     case SDL_QUIT: quit_at_once(); break;
     case SDL_WINDOWEVENT: window_event(e.window, now); break;
@@ -332,9 +333,13 @@ int tarq_handle_system_messages() {
   tarq_mouse_begin_pump();
   if (SDL_WasInit(SDL_INIT_EVENTS)) {
     SDL_Event e;
-    // What comes after a quit is left unread, as the program ends.
+    // What comes after a quit is left unread, as the program ends. Each
+    // event counts from when it was read, not from the pump's start: a busy
+    // machine can stall the pump between the two, and a letter read late
+    // but counted from the start would wait less than its time for its
+    // control.
     while (tarq_quit_requested() != TARQ_QUIT_AT_ONCE && SDL_PollEvent(&e)) {
-      tarq_handle_event(e, now);
+      tarq_handle_event(e, tarq_get_time());
       if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
     }
   }

@@ -46,7 +46,7 @@ int32_t tarq_pump_sleep_ms();
 // (the event stays queued for the next pump); without an event queue it
 // sleeps the whole time. Nothing for ms <= 0.
 void tarq_wait_for_event(int32_t ms);
-// One platform event as the pump handles it, at engine time `now`.
+// One platform event as the pump handles it, read at engine time `now`.
 void tarq_handle_event(const SDL_Event& e, int32_t now);
 
 // The key tables' per-frame step: SDL's key states (count entries) and
@@ -105,6 +105,10 @@ int32_t tarq_readkey();
 // The same, with the modifier bits that were held when the code was typed
 // (whenever the code is read, its chord is the one it was typed with).
 int32_t tarq_readkey_chord(int32_t* mods);
+// The engine time at which the event being handled was read: the codes it
+// queues count from then (tarq_take_keys). A pump's key tables start it at
+// the pump's time.
+void tarq_key_event_read_at(int32_t now);
 // Queues a code with the modifiers held now, or with the given ones; 1 when
 // it fitted in the queue.
 int32_t tarq_push_key_code(int32_t code);
@@ -121,7 +125,8 @@ int32_t tarq_held_mods();
 // and a control that goes down before then makes the chord with it.
 // Marks key k as pressed in this frame within a chord of the modifier bits.
 void tarq_mark_chord(int32_t k, int32_t mods);
-// Key k went down at pump time `now` without its control: it awaits one.
+// Key k went down without its control, its event read at engine time
+// `now`: it awaits one.
 void tarq_await_chord(int32_t k, int32_t now);
 // Every key awaiting its control joins a chord of the modifier bits.
 void tarq_join_waiting_keys(int32_t mods);

@@ -17,14 +17,15 @@ struct tarq_key_tables {
   uint8_t chord[TARQ_NUM_KEYS];          // modifier bits of the chord a held key belongs to
   uint8_t chord_fresh[TARQ_NUM_KEYS];    // 1: that chord was pressed (or repeats) this frame
   uint8_t awaiting[TARQ_NUM_KEYS];       // 1: a chord key pressed alone, not yet taken
-  int32_t awaiting_t[TARQ_NUM_KEYS];     // the pump time of that press
+  int32_t awaiting_t[TARQ_NUM_KEYS];     // when that press was read
   int32_t tarqkey_buffer[TARQ_KEY_QUEUE];
   int32_t tarqkey_mods[TARQ_KEY_QUEUE];  // the modifiers held with each code
-  int32_t tarqkey_t[TARQ_KEY_QUEUE];     // the pump time each code was queued
+  int32_t tarqkey_t[TARQ_KEY_QUEUE];     // when the event of each code was read
   int32_t tarqkey_buffer_pos;
   int32_t taken_codes;   // codes at the queue's head that a take has let through
   int32_t next_press_t;  // engine time of the next auto-repeat
   int32_t pump_t;        // engine time of the last pump
+  int32_t event_t;       // engine time the event in hand was read (the pump's at first)
 };
 
 tarq_key_tables tables;
@@ -58,7 +59,7 @@ static bool reached(int32_t now, int32_t t) {
 // that they go many keys at a time.
 void tarq_update_key_tables(const uint8_t* sdl_keys, int32_t count, uint32_t sdl_mods, int32_t now) {
   const int32_t n = count < TARQ_NUM_KEYS ? count : TARQ_NUM_KEYS;
-  tables.pump_t = now;
+  tables.pump_t = tables.event_t = now;
   uint8_t newly_down = 0;
   for (int32_t k = 0; k < n; k++) {
     const uint8_t down = sdl_keys[k] != 0 ? 1 : 0;
@@ -165,6 +166,8 @@ void tarq_mark_chord(int32_t k, int32_t mods) {
   if (tables.tarqkey[k] == 0) tables.tarqkey[k] = 1;
 }
 
+void tarq_key_event_read_at(int32_t now) { tables.event_t = now; }
+
 void tarq_await_chord(int32_t k, int32_t now) {
   if (!in_table(k) || tables.awaiting[k] || tables.chord[k]) return;
   tables.awaiting[k] = 1;
@@ -257,7 +260,7 @@ int32_t tarq_push_key_code(int32_t code) { return tarq_push_key_code_mods(code, 
 int32_t tarq_push_key_code_mods(int32_t code, int32_t mods) {
   if (tables.tarqkey_buffer_pos >= TARQ_KEY_QUEUE) return 0;
   tables.tarqkey_mods[tables.tarqkey_buffer_pos] = mods;
-  tables.tarqkey_t[tables.tarqkey_buffer_pos] = tables.pump_t;
+  tables.tarqkey_t[tables.tarqkey_buffer_pos] = tables.event_t;
   tables.tarqkey_buffer[tables.tarqkey_buffer_pos++] = code;
   return 1;
 }

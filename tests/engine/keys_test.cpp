@@ -671,6 +671,33 @@ TEST_F(Keys, ALetterPressedAloneAwaitsItsControlUntilAFrameTakesIt) {
   }
 }
 
+// A pump can be held up between its start and reading its events (a busy
+// machine): a letter and its code read late in their pump count from their
+// reading, so that the control read a little after still makes the chord.
+TEST_F(Keys, ALetterReadLateInItsPumpCountsFromItsReading) {
+  constexpr int32_t W = TARQ_CHORD_WAIT_MS;
+  frame(0);
+  sdl[SDL_SCANCODE_M] = 1;
+  frame(1000);
+  const int32_t first = tarq_key_queue_length();
+  tarq_handle_event(key(SDL_SCANCODE_M, 'm'), 1000 + W / 2);
+  tarq_handle_event(text("m"), 1000 + W / 2);
+  tarq_settle_chords(first, 1000);
+  frame(1000 + W);  // the pump's start is the wait past, the reading not
+  tarq_take_keys();
+  EXPECT_EQ(tarq_get_key_state(SDL_SCANCODE_M), 0);
+  EXPECT_EQ(tarq_taken_codes(), 0);
+  sdl[SDL_SCANCODE_LCTRL] = 1;
+  frame(1000 + W + 2, KMOD_LCTRL);
+  tarq_handle_event(key(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL), 1000 + W + 2);
+  tarq_settle_chords(tarq_key_queue_length(), 1000 + W + 2);
+  EXPECT_NE(tarq_key_chord(SDL_SCANCODE_M) & TARQ_MOD_CTRL, 0);
+  frame(1000 + 3 * W, KMOD_LCTRL);
+  tarq_take_keys();
+  const std::vector<std::pair<int32_t, int32_t>> codes = {{'m', TARQ_MOD_CTRL}};
+  EXPECT_EQ(drain_chords(), codes);
+}
+
 // A code waits for the frame that takes it: typed alone, until the chord's
 // wait has passed since it was typed; with control, at once. A code never
 // passes one typed before it, and the queue's own readers take any code.

@@ -39,6 +39,12 @@ bool has_line_matching(const strings& lines, const std::string& pattern) {
 
 struct MainLoop : ::testing::Test {
   tovo_test::temp_home home;
+  // The key tables and the pump as at program start: each run starts SDL's
+  // clock again, and what another test's keys left would be judged by it.
+  void SetUp() override {
+    tarq_keys_reset();
+    tarq_events_reset();
+  }
   strings log() {
     strings lines;
     engine_run::log_lines(engine_run::appdata_log(home.path()), &lines);

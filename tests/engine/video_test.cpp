@@ -23,6 +23,11 @@ struct Video : ::testing::Test {
     tarq_state = tarq_engine_state{};
     tarq_request_quit(0);  // a main loop that ran before leaves its quit request set
     tarq_window.tarq_screen_mode = 1;
+    // The key tables and the pump as at program start: SDL's clock starts
+    // again with each test, and a hold or chord another test left behind
+    // would be judged against it (a return taken for a held toggle key).
+    tarq_keys_reset();
+    tarq_events_reset();
     tarq_keys_init();
     tarq_text_init();
     tarq_video_init();
