@@ -11,6 +11,7 @@
 #include "console/run/run_record.h"
 #include "console/run/run_state.h"
 #include "engine/config.h"
+#include "engine/data/math.h"
 #include "engine/platform/events.h"
 #include "engine/platform/host.h"
 #include "engine/tarq.h"
@@ -121,7 +122,7 @@ void paste_clipboard() {
 }  // namespace
 
 void tovo_set_sound_volume(int32_t v) {
-  tovo_sound_word_store(cconfig.sound_volume, v < 0 ? 0 : v > TARQ_VOLUME_MAX ? TARQ_VOLUME_MAX : v);
+  tovo_sound_word_store(cconfig.sound_volume, tarq_clamp(v, 0, TARQ_VOLUME_MAX));
 }
 
 int32_t tovo_volume_down(int32_t v) { return v < 32 ? 0 : v > 287 ? 256 : v - 32; }

@@ -5,7 +5,7 @@
 #include "console/run/pre.h"
 
 bool tovo_statement_goes_on(const char* rest) {
-  const char* p = rest + std::strspn(rest, " \t\r\n\v\f");
+  const char* p = rest + std::strspn(rest, TOVO_CART_BLANKS);
   if (*p == 0) return false;
   // An assignment or a list of targets, an index, a method or a call.
   if (std::strchr("=,.[:({\"'", *p)) return true;

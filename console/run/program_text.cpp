@@ -227,7 +227,7 @@ bool append(char* out, int32_t out_size, int32_t* used, const char* text) {
 // name does not make the program fail to compile.
 void write_call_with_text(const char* prefix, const char* word, const char* text, char* out, int32_t out_size) {
   size_t n = std::strlen(text);
-  while (n > 0 && std::strchr(" \t\r\n\v\f", text[n - 1])) n--;
+  while (n > 0 && std::strchr(TOVO_CART_BLANKS, text[n - 1])) n--;
   std::string call = std::string(prefix) + " " + word + "(\"";
   for (size_t i = 0; i < n; i++) {
     const unsigned char c = static_cast<unsigned char>(text[i]);

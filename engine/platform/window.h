@@ -68,7 +68,7 @@ int32_t tarq_video_driver_offered(const char* name);
 // it: a driver that SDL lacks would keep the window from opening at all.
 void tarq_choose_video_driver(int32_t rpi_offered);
 // Whether SDL's video system runs without a display: no SDL_VIDEODRIVER
-// asked for a driver, and the one SDL fell back to (offscreen, dummy) draws
-// into memory only, so a window would show nowhere. 0 when video does not
-// run (headless, framebuffer) or a display was found.
+// asked for a driver, and the one SDL fell back to (offscreen, dummy,
+// evdev) draws into memory only, so a window would show nowhere. 0 when
+// video does not run (headless, framebuffer) or a display was found.
 int32_t tarq_display_missing();

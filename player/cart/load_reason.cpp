@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int32_t CONSOLE_LINE_COLOUR = 6;
-
 // The reason the readers gave for the file the load diagnosed (the readers
 // are not run again: what they print would repeat).
 const char* reason_of(const tovo_load_diagnosis& d) {
@@ -64,7 +62,7 @@ void tovo_show_load_failure(const char* name, const char* path) {
   // cart has run in the window; this one would come there without its reason.
   const int32_t echo = run_state().echo_reports;
   run_state().echo_reports = 0;
-  tovo_print_col(line, CONSOLE_LINE_COLOUR);
+  tovo_print_col(line, TOVO_CONSOLE_COLOUR);
   run_state().echo_reports = echo;
   tovo_report_load_failure(name, path);
 }

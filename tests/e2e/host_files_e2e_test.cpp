@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -197,15 +196,11 @@ TEST_F(host_files, SpecialFavouritesFileLetsTheBrowserStart) {
     pid_t pid = tovo_test::start_process({binary, "-kiosk"},
                                          {"HOME=" + home.path, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, out);
     ASSERT_GT(pid, 0);
-    std::string log;
-    auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(DEADLINE_MS)) {
-      tovo_test::read_file(app + "/log.txt", &log);
-      if (log.find("splore_init") != std::string::npos) break;
-      tovo_test::sleep_ms(100);
-    }
+    tovo_test::wait_for_file_text(app + "/log.txt", "splore_init", DEADLINE_MS);
     kill(pid, SIGTERM);
     tovo_test::wait_for(pid, 10000);
+    std::string log;
+    tovo_test::read_file(app + "/log.txt", &log);
     EXPECT_NE(log.find("could not load favourites file: " + app + "/favourites.txt"), std::string::npos)
         << name_of(kind) << "\n"
         << log;

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <string>
 
 #include "tests/support/process.h"
@@ -24,15 +23,11 @@ TEST(kiosk, BootEndsInTheBrowserWithTheFavouritesRead) {
   pid_t pid = tovo_test::start_process({TOVO_TEST_BINARY, "-kiosk"},
                                        {"HOME=" + home.path, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, home);
   ASSERT_GT(pid, 0);
-  std::string log;
-  auto start = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
-    tovo_test::read_file(app + "/log.txt", &log);
-    if (log.find("splore_init") != std::string::npos) break;
-    tovo_test::sleep_ms(100);
-  }
+  tovo_test::wait_for_file_text(app + "/log.txt", "splore_init", 30000);
   kill(pid, SIGTERM);
   tovo_test::wait_for(pid, 10000);
+  std::string log;
+  tovo_test::read_file(app + "/log.txt", &log);
   EXPECT_NE(log.find("splore_init"), std::string::npos) << log;
   std::string after;
   ASSERT_TRUE(tovo_test::read_file(app + "/favourites.txt", &after));

@@ -36,11 +36,7 @@ struct signalled_run {
   std::string out() const { return text(home.file("stdout.txt")); }
   // Waits up to `seconds` for the text on the player's standard output.
   bool wait_for_output(const std::string& wanted, int seconds) const {
-    for (int i = 0; i < seconds * 10; i++) {
-      if (out().find(wanted) != std::string::npos) return true;
-      tovo_test::sleep_ms(100);
-    }
-    return false;
+    return tovo_test::wait_for_file_text(home.file("stdout.txt"), wanted, seconds * 1000);
   }
 };
 

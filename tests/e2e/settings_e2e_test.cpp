@@ -175,12 +175,7 @@ TEST_F(settings_file, ConfigWrittenByHandWhileThePlayerRunsIsLeftAsWritten) {
     pid_t pid = tovo_test::start_process({binary, "-x", cart("waits_for_go.kx")}, env(home), home);
     ASSERT_GT(pid, 0);
     // Once the cart runs, config.txt has been read.
-    std::string out;
-    for (int waited = 0; waited < 60000 && out.find("waiting\n") == std::string::npos; waited += 20) {
-      tovo_test::sleep_ms(20);
-      tovo_test::read_file(home.file("stdout.txt"), &out);
-    }
-    const bool ran = out.find("waiting\n") != std::string::npos;
+    const bool ran = tovo_test::wait_for_file_text(home.file("stdout.txt"), "waiting\n", 60000);
     EXPECT_TRUE(ran) << "the cart never ran";
     if (ran && c.write_by_hand) {
       EXPECT_TRUE(tovo_test::write_file(config_path, by_hand));

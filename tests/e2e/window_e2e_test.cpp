@@ -182,11 +182,7 @@ struct window : ::testing::Test {
   }
   // Waits up to `seconds` for the text on the player's standard error.
   bool wait_for_text(const std::string& text, int seconds) {
-    for (int i = 0; i < seconds * 10; i++) {
-      if (err().find(text) != std::string::npos) return true;
-      sleep_ms(100);
-    }
-    return false;
+    return tovo_test::wait_for_file_text(home.file("stderr.txt"), text, seconds * 1000);
   }
   // Waits up to ms for the player to end: its exit status, or -1.
   int ended(int ms) {
@@ -228,11 +224,7 @@ struct window : ::testing::Test {
   // Waits up to `seconds` for the text on the player's standard output
   // (from the byte `from` on).
   bool wait_for_output(const std::string& text, int seconds, size_t from = 0) {
-    for (int i = 0; i < seconds * 10; i++) {
-      if (out().find(text, from) != std::string::npos) return true;
-      sleep_ms(100);
-    }
-    return false;
+    return tovo_test::wait_for_file_text(home.file("stdout.txt"), text, seconds * 1000, from);
   }
   std::string display_name;
   tovo_test::temp_dir xdo;

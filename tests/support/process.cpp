@@ -137,6 +137,16 @@ bool on_path(const std::string& program) {
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+bool wait_for_file_text(const std::string& path, const std::string& text, int ms, size_t from) {
+  constexpr int POLL_MS = 100;
+  std::string content;
+  for (int waited = 0;; waited += POLL_MS) {
+    if (read_file(path, &content) && content.find(text, from) != std::string::npos) return true;
+    if (waited >= ms) return false;
+    sleep_ms(POLL_MS);
+  }
+}
+
 std::string env_or(const char* name, const char* fallback) {
   const char* v = getenv(name);
   return v ? v : fallback;

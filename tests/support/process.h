@@ -46,6 +46,10 @@ bool on_path(const std::string& program);
 
 void sleep_ms(int ms);
 
+// Waits up to ms for the file (a program's output, a log) to hold text at
+// or after byte `from`, reading it every 100 ms; true when it did.
+bool wait_for_file_text(const std::string& path, const std::string& text, int ms, size_t from = 0);
+
 // The environment variable's value, or the fallback when it is not set.
 std::string env_or(const char* name, const char* fallback);
 
